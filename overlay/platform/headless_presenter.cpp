@@ -1,0 +1,15 @@
+#include "headless_presenter.h"
+
+#include "compositor.h"
+
+namespace gp {
+
+void HeadlessPresenter::orderFront() {
+  shown_ = true;
+  if (panel_ && panel_->contentView()) {
+    frame_ = composite(*panel_->contentView(), scale_);
+    ++composited_;
+  }
+}
+
+}  // namespace gp

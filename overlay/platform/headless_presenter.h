@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+
+#include "image.h"
+#include "panel.h"
+#include "presenter.h"
+
+namespace gp {
+
+// Keeps the panel in memory when there is no display: the last composited frame, whether it is
+// on screen and where. It has no screen.
+class HeadlessPresenter : public Presenter {
+ public:
+  explicit HeadlessPresenter(double scale = 1) : scale_(scale) {}
+  void attach(Panel& panel) override { panel_ = &panel; }
+  void orderFront() override;
+  void orderOut() override { shown_ = false; }
+  void frameChanged() override {}
+  void mouseHandlingChanged() override {}
+  std::uint64_t windowNumber() const override { return 1; }
+  std::optional<Rect> mainScreenFrame() const override { return std::nullopt; }
+
+  bool isShown() const { return shown_; }
+  const Bitmap& lastFrame() const { return frame_; }
+  int framesComposited() const { return composited_; }
+
+ private:
+  Panel* panel_ = nullptr;
+  double scale_;
+  bool shown_ = false;
+  Bitmap frame_;
+  int composited_ = 0;
+};
+
+}  // namespace gp

@@ -1,0 +1,61 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "color.h"
+#include "geometry.h"
+#include "image.h"
+
+namespace gp {
+
+enum class ContentsGravity { resize, resizeAspectFill };
+
+// A retained layer: frame in its owner's coordinates, drawn by the compositor beneath the
+// owning view's own drawing and its subviews. Sublayers are drawn back (index 0) to front.
+class Layer {
+ public:
+  virtual ~Layer() = default;
+
+  Rect frame;
+  double cornerRadius = 0;
+  bool masksToBounds = false;
+  double borderWidth = 0;
+  Color borderColor = Color::black();
+  std::optional<Color> backgroundColor;
+  Image contents;
+  ContentsGravity contentsGravity = ContentsGravity::resize;
+  std::vector<std::shared_ptr<Layer>> sublayers;
+
+  void insertSublayer(std::shared_ptr<Layer> layer, std::size_t index) {
+    if (index > sublayers.size()) index = sublayers.size();
+    sublayers.insert(sublayers.begin() + static_cast<std::ptrdiff_t>(index), std::move(layer));
+  }
+};
+
+// An axial gradient in the layer's unit coordinates: (0, 0) bottom left, (1, 1) top right.
+// No colours draws nothing; colours without locations are spread evenly.
+class GradientLayer : public Layer {
+ public:
+  std::optional<std::vector<Color>> colors;
+  std::optional<std::vector<double>> locations;
+  Point startPoint{0.5, 1};
+  Point endPoint{0.5, 0};
+};
+
+// Groups layer changes so that they show together, in one repaint, without animation.
+// The compositor repaints from the scene when asked, so the transaction only counts nesting.
+class Transaction {
+ public:
+  static void begin() { ++depth_; }
+  static void setDisableActions(bool) {}
+  static void commit() {
+    if (depth_ > 0) --depth_;
+  }
+  static int depth() { return depth_; }
+
+ private:
+  static inline int depth_ = 0;
+};
+
+}  // namespace gp

@@ -1,0 +1,60 @@
+#include "unicode.h"
+
+#include <glib.h>
+
+namespace gp {
+
+namespace {
+
+// GLib's repair treats NUL as invalid; NUL is valid UTF-8, so each NUL-free piece is repaired
+// on its own and the NULs are kept.
+void appendRepaired(std::string& out, std::string_view piece) {
+  if (piece.empty()) return;
+  gchar* valid = g_utf8_make_valid(piece.data(), static_cast<gssize>(piece.size()));
+  out += valid;
+  g_free(valid);
+}
+
+}  // namespace
+
+bool isValidUtf8(std::string_view bytes) {
+  const gchar* end = nullptr;
+  std::size_t start = 0;
+  while (start <= bytes.size()) {
+    std::size_t nul = bytes.find('\0', start);
+    std::string_view piece = bytes.substr(start, nul == std::string_view::npos ? std::string_view::npos : nul - start);
+    if (!piece.empty() && !g_utf8_validate_len(piece.data(), piece.size(), &end)) return false;
+    if (nul == std::string_view::npos) break;
+    start = nul + 1;
+  }
+  return true;
+}
+
+std::string makeValidUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  std::size_t start = 0;
+  while (true) {
+    std::size_t nul = bytes.find('\0', start);
+    if (nul == std::string_view::npos) {
+      appendRepaired(out, bytes.substr(start));
+      break;
+    }
+    appendRepaired(out, bytes.substr(start, nul - start));
+    out += '\0';
+    start = nul + 1;
+  }
+  return out;
+}
+
+bool equalNFC(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  gchar* na = g_utf8_normalize(a.data(), static_cast<gssize>(a.size()), G_NORMALIZE_NFC);
+  gchar* nb = g_utf8_normalize(b.data(), static_cast<gssize>(b.size()), G_NORMALIZE_NFC);
+  bool equal = na && nb && g_strcmp0(na, nb) == 0;
+  g_free(na);
+  g_free(nb);
+  return equal;
+}
+
+}  // namespace gp

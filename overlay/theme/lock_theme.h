@@ -1,0 +1,50 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/color.h"
+#include "platform/geometry.h"
+#include "platform/image.h"
+#include "platform/layer.h"
+#include "platform/view.h"
+
+namespace gp {
+
+// Paints the glass view's background from the appearance settings (three layers beneath the
+// view's content: base gradient, artwork picture, dimming scrim) and chooses the text colours
+// and the lyric's highlight colour. Costly work runs only when its change key changes.
+class LockTheme {
+ public:
+  explicit LockTheme(View& view);
+  LockTheme(const LockTheme&) = delete;
+  LockTheme& operator=(const LockTheme&) = delete;
+
+  // Reads a colour text ("#rrggbb", or three decimal runs); unreadable texts give a dark fallback.
+  static Color color(std::string_view text);
+
+  void apply(const nlohmann::json& appearance, const Image& image, const std::string& imageKey, const Rect& bounds);
+  Color highlight(const nlohmann::json& appearance, const Rect& bounds);
+
+  const Color& foreground() const { return foreground_; }
+  const Color& secondary() const { return secondary_; }
+
+  // The layers, for the compositor's tests and for inspection.
+  const GradientLayer& gradientLayer() const { return *gradient_; }
+  const Layer& pictureLayer() const { return *picture_; }
+  const GradientLayer& scrimLayer() const { return *scrim_; }
+
+ private:
+  std::shared_ptr<GradientLayer> gradient_;
+  std::shared_ptr<Layer> picture_;
+  std::shared_ptr<GradientLayer> scrim_;
+  std::string signature_;
+  Color foreground_ = Color::white();
+  Color secondary_ = Color::white().withAlpha(0.62);
+  std::string highlightKey_;
+  Color highlightFill_ = Color::white();
+};
+
+}  // namespace gp

@@ -1,0 +1,134 @@
+#include "run.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "pending_group.h"
+#include "record.h"
+
+namespace tunewhisk {
+
+namespace {
+
+constexpr std::size_t clientLimit = 32;
+constexpr guint timeoutMs = 2000;
+
+struct Run;
+
+// One client in flight; its address is the user data of its requests.
+struct ClientRequest {
+  Run* run;
+  Value client;
+};
+
+// Made once and kept until the process ends.
+struct Run {
+  GMainContext* queue;
+  TwGetClients getClients;
+  TwGetPlayerForClient getPlayer;
+  TwGetInfoForPlayer getInfo;
+  std::vector<ClientRequest> requests;
+  std::vector<PlayerRecord> results;
+  PendingGroup* group = nullptr;
+};
+
+double secondsSince1970() { return static_cast<double>(g_get_real_time()) / G_USEC_PER_SEC; }
+
+[[noreturn]] void writeAndExit(const std::vector<PlayerRecord>& results) {
+  std::optional<std::string> json = serialise(results);
+  if (!json) std::exit(1);
+  std::fwrite(json->data(), 1, json->size(), stdout);
+  std::fflush(stdout);
+  std::exit(0);
+}
+
+void onInfo(const Value* info, void* userData) {
+  auto* request = static_cast<ClientRequest*>(userData);
+  Run& run = *request->run;
+  if (auto record = makeRecord(request->client, *info, secondsSince1970())) {
+    run.results.push_back(std::move(*record));
+  }
+  run.group->leave();
+}
+
+// The player path for (client, player), through the factory that the
+// service exports under the player-path class's name; none without it.
+Value makePlayerPath(const Value& client, const Value& player) {
+  Value path;
+  auto make = reinterpret_cast<TwMakePlayerPath>(dlsym(RTLD_DEFAULT, TW_MAKE_PLAYER_PATH));
+  if (make != nullptr) {
+    const Value origin;
+    make(&origin, &client, &player, &path);
+  }
+  return path;
+}
+
+void onPlayer(const Value* player, void* userData) {
+  auto* request = static_cast<ClientRequest*>(userData);
+  Run& run = *request->run;
+  Value path = makePlayerPath(request->client, *player);
+  if (path.isNone()) {
+    run.group->leave();
+    return;
+  }
+  run.getInfo(&path, nullptr, run.queue, onInfo, request);
+}
+
+void onClients(const Value* clients, void* userData) {
+  auto* run = static_cast<Run*>(userData);
+  const List* list = clients->list();
+  if (list == nullptr) std::exit(1);
+  if (run->group != nullptr) return;  // the list is taken only once
+
+  std::size_t count = std::min(list->size(), clientLimit);
+  run->group = new PendingGroup(run->queue);
+  // Reserved up front: requests hand out their own addresses.
+  run->requests.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) run->requests.push_back({run, (*list)[i]});
+  for (ClientRequest& request : run->requests) {
+    run->group->enter();
+    run->getPlayer(&request.client, nullptr, run->queue, onPlayer, &request);
+  }
+  run->group->notify([run] { writeAndExit(run->results); });
+}
+
+template <typename Function>
+Function lookUp(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
+}
+
+void armTimeout(GMainContext* queue) {
+  GSource* timeout = g_timeout_source_new(timeoutMs);
+  g_source_set_callback(
+      timeout, [](gpointer) -> gboolean { std::exit(1); }, nullptr, nullptr);
+  g_source_attach(timeout, queue);
+  g_source_unref(timeout);
+}
+
+}  // namespace
+
+void runSnapshot(const std::string& servicePath) {
+  // Global symbols, so that the lookups below find the service's functions
+  // in the default namespace. A failed load shows up as missing functions.
+  dlopen(servicePath.c_str(), RTLD_NOW | RTLD_GLOBAL);
+
+  auto* run = new Run{};
+  run->getClients = lookUp<TwGetClients>(TW_GET_CLIENTS);
+  run->getPlayer = lookUp<TwGetPlayerForClient>(TW_GET_PLAYER_FOR_CLIENT);
+  run->getInfo = lookUp<TwGetInfoForPlayer>(TW_GET_INFO_FOR_PLAYER);
+  if (!run->getClients || !run->getPlayer || !run->getInfo) std::exit(1);
+
+  run->queue = g_main_context_default();
+  armTimeout(run->queue);
+  run->getClients(run->queue, onClients, run);
+
+  GMainLoop* loop = g_main_loop_new(run->queue, FALSE);
+  g_main_loop_run(loop);
+  std::exit(1);  // the loop is never quit; the handlers end the process
+}
+
+}  // namespace tunewhisk
