@@ -1,5 +1,8 @@
 // The library's only entry: the load-time initializer.
 #include <dlfcn.h>
+#include <glib.h>
+
+#include <cstdlib>
 
 #include <string>
 
@@ -16,14 +19,21 @@ std::string ownPath() {
   return info.dli_fname;
 }
 
+// The absolute directory of `path`, links left as they are: the service
+// library lies next to the name the host loaded us under.
 std::string directoryOf(const std::string& path) {
-  auto slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash);
+  gchar* absolute = g_canonicalize_filename(path.c_str(), nullptr);
+  gchar* directory = g_path_get_dirname(absolute);
+  std::string result = directory;
+  g_free(directory);
+  g_free(absolute);
+  return result;
 }
 
 // Runs when the host loads the library and ends the host process.
 __attribute__((constructor)) void snapshot() {
   std::string self = ownPath();
+  if (self.empty()) std::exit(1);
   tunewhisk::forgetPreload(self);
   tunewhisk::runSnapshot(directoryOf(self) + "/" + tunewhisk::serviceLibraryName);
 }

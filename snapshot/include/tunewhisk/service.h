@@ -61,6 +61,9 @@ struct Value {
 
 }  // namespace tunewhisk
 
+// Marks a service library's entry points, built with hidden visibility.
+#define TW_EXPORT __attribute__((visibility("default")))
+
 extern "C" {
 
 // Receives one answer of the service. The value lives only for the call;
