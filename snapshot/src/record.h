@@ -9,19 +9,6 @@
 
 namespace tunewhisk {
 
-// The keys of the service's now-playing information.
-namespace infoKey {
-inline constexpr const char* title = "kMRMediaRemoteNowPlayingInfoTitle";
-inline constexpr const char* artist = "kMRMediaRemoteNowPlayingInfoArtist";
-inline constexpr const char* album = "kMRMediaRemoteNowPlayingInfoAlbum";
-inline constexpr const char* contentItemIdentifier =
-    "kMRMediaRemoteNowPlayingInfoContentItemIdentifier";
-inline constexpr const char* duration = "kMRMediaRemoteNowPlayingInfoDuration";
-inline constexpr const char* elapsedTime = "kMRMediaRemoteNowPlayingInfoElapsedTime";
-inline constexpr const char* playbackRate = "kMRMediaRemoteNowPlayingInfoPlaybackRate";
-inline constexpr const char* timestamp = "kMRMediaRemoteNowPlayingInfoTimestamp";
-}  // namespace infoKey
-
 struct PlayerRecord {
   std::string bundleIdentifier;
   std::string name;

@@ -59,6 +59,19 @@ struct Value {
   }
 };
 
+// The keys of a player's now-playing information.
+namespace infoKey {
+inline constexpr const char* title = "kMRMediaRemoteNowPlayingInfoTitle";
+inline constexpr const char* artist = "kMRMediaRemoteNowPlayingInfoArtist";
+inline constexpr const char* album = "kMRMediaRemoteNowPlayingInfoAlbum";
+inline constexpr const char* contentItemIdentifier =
+    "kMRMediaRemoteNowPlayingInfoContentItemIdentifier";
+inline constexpr const char* duration = "kMRMediaRemoteNowPlayingInfoDuration";
+inline constexpr const char* elapsedTime = "kMRMediaRemoteNowPlayingInfoElapsedTime";
+inline constexpr const char* playbackRate = "kMRMediaRemoteNowPlayingInfoPlaybackRate";
+inline constexpr const char* timestamp = "kMRMediaRemoteNowPlayingInfoTimestamp";
+}  // namespace infoKey
+
 }  // namespace tunewhisk
 
 // Marks a service library's entry points, built with hidden visibility.

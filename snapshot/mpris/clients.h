@@ -1,0 +1,17 @@
+// The MPRIS players on the session bus, one client per process connection.
+#pragma once
+
+#include <gio/gio.h>
+
+#include <functional>
+
+#include "tunewhisk/service.h"
+
+namespace tunewhisk::mpris {
+
+// Calls `done` on the calling thread's main context with the list of client
+// objects (sorted by bus name; a player owning several names counts once,
+// under its first name), or with none when the bus cannot be asked.
+void listClients(GDBusConnection* bus, std::function<void(Value)> done);
+
+}  // namespace tunewhisk::mpris

@@ -1,0 +1,24 @@
+// MPRIS properties as the service's values.
+#pragma once
+
+#include <glib.h>
+
+#include <string_view>
+
+#include "tunewhisk/service.h"
+
+namespace tunewhisk::mpris {
+
+inline constexpr std::string_view mprisPrefix = "org.mpris.MediaPlayer2.";
+
+// The client object for the player that owns `busName` through the unique
+// name `owner`, from its org.mpris.MediaPlayer2 properties (a{sv}, or null
+// when they could not be read): bundleIdentifier = DesktopEntry, else the
+// name after the MPRIS prefix; displayName = Identity when given.
+Value clientFromProperties(std::string_view busName, std::string_view owner, GVariant* properties);
+
+// The now-playing info from org.mpris.MediaPlayer2.Player properties (a{sv})
+// read at `nowSeconds` (seconds since 1970).
+Value infoFromProperties(GVariant* properties, double nowSeconds);
+
+}  // namespace tunewhisk::mpris
