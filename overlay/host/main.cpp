@@ -1,0 +1,67 @@
+// glimmerpane: shows the current lyric line in a small glass overlay above the lock screen.
+// The host writes the overlay state to stdin, one JSON object per line; events go to stdout.
+#include <signal.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+
+#include "host/emit.h"
+#include "host/host_reader.h"
+#include "host/intake.h"
+#include "host/lock_handlers.h"
+#include "host/overlay.h"
+#include "host/preview.h"
+#include "platform/desktop_signals.h"
+#include "platform/headless_presenter.h"
+#include "platform/main_loop.h"
+#include "platform/x11_presenter.h"
+
+namespace {
+
+std::string executableDirectory() {
+  char path[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  std::string exe(path, static_cast<std::size_t>(n));
+  return exe.substr(0, exe.rfind('/'));
+}
+
+}  // namespace
+
+int main() {
+  using namespace gp;
+  MainLoop loop;
+  std::unique_ptr<Presenter> presenter = makeX11Presenter();
+  if (!presenter) presenter = std::make_unique<HeadlessPresenter>();
+
+  Overlay overlay(loop, *presenter, readScreenLockedAtStart(),
+                  executableDirectory() + "/" + kSpacesLibraryName);
+
+  overlay.panel.didMove = [&overlay] { onPanelMoved(overlay); };
+  DesktopSignals desktop({
+      .screenLocked = [&overlay] { onScreenLocked(overlay); },
+      .screenUnlocked = [&overlay] { onScreenUnlocked(overlay); },
+      .screensSlept = [&overlay] { onScreensSlept(overlay); },
+      .screensWoke = [&overlay] { onScreensWoke(overlay); },
+  });
+
+  auto terminate = [&loop] { loop.requestTermination(); };
+  HostReader reader(
+      STDIN_FILENO, [&loop](std::function<void()> work) { loop.post(std::move(work)); },
+      [&overlay](nlohmann::json object) { applyState(overlay, std::move(object)); }, terminate);
+  reader.start();
+  loop.onSignal(SIGTERM, terminate);
+
+  emit(loop, {{"ready", true}, {"locked", overlay.locked}});
+  loop.run();
+
+  // Teardown after the termination request: nothing more is written, and the reader thread,
+  // blocked on stdin, ends with the process.
+  hide(overlay);
+  endPreview(overlay);
+  if (overlay.moveTimer) overlay.moveTimer->cancel();
+  std::fflush(stdout);
+  ::_exit(0);
+}

@@ -1,0 +1,126 @@
+#include "render/content.h"
+
+#include <string>
+
+#include "host/overlay.h"
+#include "host/state_read.h"
+#include "platform/base64.h"
+#include "platform/image_decoder.h"
+#include "platform/unicode.h"
+
+namespace gp {
+
+namespace {
+
+constexpr double kInactiveWordAlpha = 0.32;
+constexpr double kLyricHeight = 57.5;
+constexpr double kSideMargin = 21.25;
+
+// The track image's side and the track block's top margin.
+double trackImageSize(const PassValues& pass) { return pass.vinyl ? 67.5 : 47.5; }
+double trackTopMargin(const PassValues& pass) { return pass.vinyl && pass.lineEmpty() ? 11.25 : 21.25; }
+
+// The artwork text is decoded only when it changes; a text that fails is not tried again until
+// it changes, since it is remembered before decoding.
+void takeArtwork(Overlay& overlay) {
+  std::string_view text = stringOr(overlay.state, "artwork");
+  if (text == overlay.artwork) return;
+  overlay.artwork = text;
+  auto bytes = decodeBase64(overlay.artwork);
+  overlay.art.image = bytes ? decodeImage(*bytes) : nullptr;
+}
+
+const nlohmann::json& appearanceOf(const nlohmann::json& state) {
+  static const nlohmann::json empty = nlohmann::json::object();
+  const auto* appearance = member(state, "appearance");
+  return appearance && appearance->is_object() ? *appearance : empty;
+}
+
+// The line as words, each in the highlight colour when active and dimmed otherwise, when the
+// words join exactly (as Unicode text) to the line.
+void highlightWords(Overlay& overlay, const PassValues& pass) {
+  const auto* words = arrayOfObjects(overlay.state, "highlightWords");
+  if (!words) return;
+  std::string joined;
+  for (const auto& word : *words) joined += stringOr(word, "text");
+  if (!equalNFC(joined, pass.line)) return;
+  std::vector<TextRun> runs;
+  runs.reserve(words->size());
+  for (const auto& word : *words) {
+    Color color = boolOr(word, "active", false) ? overlay.lyric.textColor : Color::white().withAlpha(kInactiveWordAlpha);
+    runs.push_back({std::string(stringOr(word, "text")), overlay.lyric.font, color});
+  }
+  overlay.lyric.setAttributedStringValue(std::move(runs));
+}
+
+}  // namespace
+
+void fillContent(Overlay& overlay, const PassValues& pass) {
+  overlay.title.setStringValue(std::string(stringOr(overlay.state, "title")));
+  overlay.artist.setStringValue(std::string(stringOr(overlay.state, "artist")));
+  overlay.lyric.setStringValue(std::string(pass.line));
+
+  overlay.title.setHidden(!pass.showTrack);
+  overlay.artist.setHidden(!pass.showTrack);
+  overlay.art.setHidden(!pass.showTrack);
+  overlay.lyric.setHidden(pass.lineEmpty());
+
+  // Decoded whatever showTrack says: the theme uses the image even when the track is hidden.
+  takeArtwork(overlay);
+
+  bool disc = pass.showTrack && pass.vinyl;
+  overlay.vinyl.setHidden(!disc);
+  overlay.spindle.setHidden(!disc);
+}
+
+void layOutContent(Overlay& overlay, const PassValues& pass, Size size) {
+  const double W = size.width;
+  const double H = size.height;
+  const nlohmann::json& appearance = appearanceOf(overlay.state);
+
+  // Theme and text colours.
+  overlay.theme.apply(appearance, overlay.art.image, overlay.artwork, {0, 0, W, H});
+  const Color& foreground = overlay.theme.foreground();
+  overlay.title.textColor = foreground;
+  overlay.lyric.textColor = foreground;
+  overlay.artist.textColor = overlay.theme.secondary();
+  overlay.closeButton.contentTintColor = foreground;
+
+  // Track image, disc and spindle.
+  const double s = trackImageSize(pass);
+  const double m = trackTopMargin(pass);
+  overlay.art.setFrame({kSideMargin, H - m - s, s, s});
+  overlay.vinyl.setFrame(overlay.art.frame());
+  const Rect& disc = overlay.vinyl.frame();
+  overlay.spindle.setFrame({disc.midX() - 2.5, disc.midY() - 2.5, 5, 5});
+  overlay.art.setWantsLayer(true);
+  overlay.art.layer()->masksToBounds = true;
+  overlay.art.layer()->cornerRadius = pass.vinyl ? 15.625 : 8.75;
+  // In the disc style the artwork is the disc's round label, centred on it.
+  if (pass.vinyl) overlay.art.setFrame({39.375, H - m - s + 18.125, 31.25, 31.25});
+
+  overlay.closeButton.setFrame({W - 32, H - 28, 18, 18});
+
+  // Texts: title over artist, centred on the track image; the lyric below the track block.
+  overlay.title.maximumNumberOfLines = 1;
+  overlay.artist.maximumNumberOfLines = 1;
+  const double textX = s + 35;
+  const double textWidth = W - s - 71.25;
+  const double centre = H - m - s / 2;
+  overlay.title.setFrame({textX, centre - 3, textWidth, 24});
+  overlay.artist.setFrame({textX, centre - 21, textWidth, 18});
+  const double lyricTop = pass.showTrack ? s + m + 20 : kSideMargin;
+  overlay.lyric.setFrame({kSideMargin, H - lyricTop - kLyricHeight, W - 2 * kSideMargin, kLyricHeight});
+
+  overlay.lyric.textColor = overlay.theme.highlight(appearance, overlay.lyric.bounds());
+  highlightWords(overlay, pass);
+
+  // The glass border: stronger on white text, fainter on dark text.
+  Layer* glassLayer = overlay.glass.layer();
+  if (glassLayer) {
+    glassLayer->borderWidth = 1.25;
+    glassLayer->borderColor = foreground.withAlpha(foreground == Color::white() ? 0.14 : 0.08);
+  }
+}
+
+}  // namespace gp

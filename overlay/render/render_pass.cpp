@@ -1,0 +1,80 @@
+#include "render/render_pass.h"
+
+#include "host/emit.h"
+#include "host/lock_handlers.h"
+#include "host/overlay.h"
+#include "host/state_read.h"
+#include "render/content.h"
+#include "render/placement.h"
+
+namespace gp {
+
+namespace {
+
+constexpr const char* kSpaceUnavailable = "Native lock-screen space is unavailable on this macOS version.";
+
+// In preview mode the panel can always be dragged; a locked one only when the host allows it
+// with lockPosition false; otherwise clicks pass through.
+bool ignoresMouse(const Overlay& overlay, bool previewing) {
+  if (previewing) return false;
+  if (overlay.locked) return boolOr(overlay.state, "lockPosition", true);
+  return true;
+}
+
+void place(Overlay& overlay, Size size) {
+  Rect screen = overlay.panel.mainScreenFrame().value_or(kFallbackScreen);
+  double px = numberOf(overlay.state, "positionX").value_or(0.5);
+  double py = numberOf(overlay.state, "positionY").value_or(0.15);
+  // The panel stays where the user is dragging it.
+  if (overlay.platform.now() < overlay.dragUntil) return;
+  overlay.panel.setFrameOrigin(panelOrigin(screen, px, py, size));
+}
+
+// Makes the lock-screen space while locked; answers false (after reporting) when it cannot.
+bool ensureLockScreenSpace(Overlay& overlay) {
+  if (!overlay.locked || overlay.space) return true;
+  overlay.space = LockScreenSpace::create(overlay.spacesLibraryPath, static_cast<std::int64_t>(overlay.panel.windowNumber()));
+  if (overlay.space) return true;
+  overlay.spaceFailed = true;
+  hide(overlay);
+  emit(overlay.platform, {{"error", kSpaceUnavailable}});
+  return false;
+}
+
+}  // namespace
+
+void render(Overlay& overlay) {
+  const bool previewing = overlay.platform.now() < overlay.previewUntil;
+
+  bool ignore = ignoresMouse(overlay, previewing);
+  overlay.panel.setIgnoresMouseEvents(ignore);
+  overlay.panel.setMovableByWindowBackground(!ignore);
+  overlay.closeButton.setHidden(!(previewing && !overlay.locked));
+
+  if (!overlay.locked && !previewing) return hide(overlay);
+  if (!boolOr(overlay.state, "visible", false)) return hide(overlay);
+  if (overlay.locked && overlay.spaceFailed) return;
+
+  PassValues pass;
+  pass.showTrack = boolOr(overlay.state, "showTrack", false);
+  pass.line = stringOr(overlay.state, "line");
+  std::string_view style = stringOr(overlay.state, "style");
+  pass.vinyl = style == "vinyl";
+  fillContent(overlay, pass);
+
+  Size size = panelSize(pass.showTrack, pass.lineEmpty(), style == "wide");
+  overlay.placing = true;
+  overlay.panel.setContentSize(size);
+  overlay.glass.setFrame({0, 0, size.width, size.height});
+  layOutContent(overlay, pass, size);
+  place(overlay, size);
+
+  if (!ensureLockScreenSpace(overlay)) {
+    overlay.placing = false;
+    return;
+  }
+  overlay.panel.orderFrontRegardless();
+  overlay.placing = false;
+}
+
+}  // namespace gp
