@@ -1,0 +1,122 @@
+"""A private session bus with real MPRIS players on it, for the process tests.
+
+Everything started here is stopped by `close()` (and by the processes' own
+time limits when a test run is killed).
+"""
+import os
+import signal
+import subprocess
+import tempfile
+import time
+
+import dbus
+
+MPRIS_PREFIX = "org.mpris.MediaPlayer2."
+MPV_SCRIPT = "/usr/lib/mpv-mpris/mpris.so"
+STUB_PLAYER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "stub_player.py")
+WAIT_S = 15
+PLAYER_LIFETIME_S = "180"
+
+
+def wait_until(condition, what):
+    deadline = time.monotonic() + WAIT_S
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise TimeoutError(f"timed out waiting for {what}")
+
+
+def tagged_file(directory, title, artist, album, seconds=300):
+    path = os.path.join(directory, f"{title.replace(' ', '_')}.ogg")
+    subprocess.run(["sox", "-n", "-r", "8000", "-c", "1",
+                    "--add-comment", f"TITLE={title}", "--add-comment", f"ARTIST={artist}",
+                    "--add-comment", f"ALBUM={album}", path, "synth", str(seconds), "sine", "440"],
+                   check=True, timeout=60)
+    return path
+
+
+class Desktop:
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="tunewhisk-desktop-")
+        self.processes = []
+        started = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
+                                  "--print-pid=1"], stdout=subprocess.PIPE, text=True,
+                                 check=True, timeout=10)
+        address, pid = started.stdout.split()
+        self.bus_pid = int(pid)
+        self.env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address)
+        self.env.pop("DISPLAY", None)
+        self.bus = dbus.bus.BusConnection(address)
+        self.daemon = self.bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
+
+    def close(self):
+        for process, pid in self.processes:
+            self.stop(pid)
+            process.wait(timeout=10)
+        self.bus.close()
+        os.kill(self.bus_pid, signal.SIGTERM)
+        subprocess.run(["rm", "-rf", self.dir], check=False)
+
+    def _start(self, command):
+        """Starts `command` under a time limit; returns its pid."""
+        process = subprocess.Popen(["timeout", PLAYER_LIFETIME_S] + command, env=self.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            pid = wait_until(lambda: _child_pid(process.pid), f"{command[0]} to start")
+        except TimeoutError:
+            process.kill()
+            raise
+        self.processes.append((process, pid))
+        return pid
+
+    @staticmethod
+    def stop(pid):
+        """Ends a player, frozen or not (its time limit then ends too)."""
+        for sig in (signal.SIGCONT, signal.SIGKILL):
+            try:
+                os.kill(pid, sig)
+            except ProcessLookupError:
+                return
+
+    def names_of(self, pid):
+        names = self.daemon.ListNames(dbus_interface="org.freedesktop.DBus", timeout=2)
+        return sorted(str(n) for n in names if n.startswith(MPRIS_PREFIX) and
+                      self.daemon.GetConnectionUnixProcessID(
+                          n, dbus_interface="org.freedesktop.DBus", timeout=2) == pid)
+
+    def title_of(self, name):
+        player = self.bus.get_object(name, "/org/mpris/MediaPlayer2")
+        metadata = player.Get("org.mpris.MediaPlayer2.Player", "Metadata",
+                              dbus_interface="org.freedesktop.DBus.Properties", timeout=2)
+        return str(metadata.get("xesam:title", ""))
+
+    def start_mpv(self, title, artist, album):
+        """Starts mpv playing a tagged file; returns (pid, bus name) once
+        the player reports the file's title (not its file name)."""
+        media = tagged_file(self.dir, title, artist, album)
+        mpv_pid = self._start(["mpv", "--no-config", "--ao=null", "--vo=null",
+                               f"--script={MPV_SCRIPT}", media])
+        [name] = wait_until(lambda: self.names_of(mpv_pid), "mpv's bus name")
+        wait_until(lambda: self.title_of(name) == title, "mpv's title")
+        return mpv_pid, name
+
+    def start_stub(self, title, names):
+        stub_pid = self._start(["/usr/bin/python3", STUB_PLAYER, title] + names)
+        wait_until(lambda: len(self.names_of(stub_pid)) == len(names), "the stub's names")
+        return stub_pid
+
+    def playerctl(self, *arguments):
+        done = subprocess.run(["playerctl"] + list(arguments), env=self.env, text=True,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=10)
+        return done.stdout.strip()
+
+
+def _child_pid(pid):
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as f:
+            children = f.read().split()
+    except FileNotFoundError:
+        return None
+    return int(children[0]) if children else None

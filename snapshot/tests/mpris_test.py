@@ -1,0 +1,150 @@
+#!/usr/bin/python3
+"""The snapshot with the MPRIS service against real players on a private bus.
+
+Usage: mpris_test.py BUILD_DIR [SANITIZER_RUNTIME] [unittest args]
+"""
+import os
+import signal
+import sys
+import unittest
+
+from desktop import MPRIS_PREFIX, Desktop, wait_until
+from snaprun import Host
+
+BUILD_DIR = None
+SANITIZER_RUNTIME = ""
+# Slack between what playerctl reads and what the snapshot read in between.
+POSITION_SLACK_S = 0.3
+
+
+def snapshot(desktop, env=None):
+    library = os.path.join(BUILD_DIR, "libtunewhisk.so")
+    return Host("preload", SANITIZER_RUNTIME).run(library, desktop.env if env is None else env)
+
+
+def by_title(outcome):
+    return {record["title"]: record for record in outcome.records()}
+
+
+def playerctl_position(desktop, name):
+    return float(desktop.playerctl("-p", name[len(MPRIS_PREFIX):], "position"))
+
+
+class OnePlayer(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop()
+        try:
+            _, cls.name = cls.desktop.start_mpv("Song One", "Artist A", "Album X")
+        except BaseException:
+            cls.desktop.close()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+    def player(self):
+        return self.name[len(MPRIS_PREFIX):]
+
+    def test_playing_player_gives_its_record(self):
+        before = playerctl_position(self.desktop, self.name)
+        outcome = snapshot(self.desktop)
+        after = playerctl_position(self.desktop, self.name)
+        self.assertEqual(outcome.status, 0)
+        [record] = outcome.records()
+        self.assertEqual((record["bundleIdentifier"], record["name"]), ("mpv", "mpv"))
+        self.assertEqual((record["title"], record["artist"], record["album"]),
+                         ("Song One", "Artist A", "Album X"))
+        self.assertTrue(record["url"].startswith("file://") and record["url"].endswith(".ogg"))
+        self.assertEqual(record["durationMs"], 300000)
+        self.assertEqual(record["rate"], 1)
+        self.assertGreaterEqual(record["positionMs"] / 1000, before - POSITION_SLACK_S)
+        self.assertLessEqual(record["positionMs"] / 1000, after + POSITION_SLACK_S)
+
+    def test_paused_player_has_rate_0(self):
+        self.desktop.playerctl("-p", self.player(), "pause")
+        self.addCleanup(self.desktop.playerctl, "-p", self.player(), "play")
+        wait_until(lambda: self.desktop.playerctl("-p", self.player(), "status") == "Paused",
+                   "the pause")
+        outcome = snapshot(self.desktop)
+        self.assertEqual(outcome.status, 0)
+        [record] = outcome.records()
+        self.assertEqual(record["rate"], 0)
+        self.assertAlmostEqual(record["positionMs"] / 1000,
+                               playerctl_position(self.desktop, self.name), delta=0.05)
+
+
+class SeveralPlayers(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop()
+        try:
+            cls.desktop.start_mpv("Song One", "Artist A", "Album X")
+            cls.desktop.start_mpv("Song Two", "Artist B", "Album Y")
+            cls.desktop.start_stub("Twin Song", [MPRIS_PREFIX + "twin",
+                                                 MPRIS_PREFIX + "twin.instance2"])
+        except BaseException:
+            cls.desktop.close()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+    def test_every_player_once_as_playerctl_sees_it(self):
+        outcome = snapshot(self.desktop)
+        self.assertEqual(outcome.status, 0)
+        records = by_title(outcome)
+        self.assertEqual(len(outcome.records()), 3, "the two-name player counts once")
+        fields = "{{xesam:title}}\t{{xesam:artist}}\t{{xesam:album}}\t{{xesam:url}}" \
+                 "\t{{mpris:length}}\t{{status}}"
+        seen = self.desktop.playerctl("-a", "metadata", "--format", fields).splitlines()
+        by_playerctl = {line.split("\t")[0]: line.split("\t") for line in seen}
+        self.assertEqual(set(records), {"Song One", "Song Two", "Twin Song"})
+        for title in ("Song One", "Song Two"):
+            record = records[title]
+            with self.subTest(title=title):
+                _, artist, album, url, length, status = by_playerctl[title]
+                self.assertEqual((record["artist"], record["album"]), (artist, album))
+                self.assertEqual(record["durationMs"], int(length) / 1000)
+                self.assertEqual(record["rate"] > 0, status == "Playing")
+                if url:
+                    self.assertEqual(record["url"], url)
+        # playerctl does not take the stub player; its fields are known.
+        twin = records["Twin Song"]
+        self.assertEqual((twin["bundleIdentifier"], twin["name"], twin["url"]),
+                         ("stub-player", "Stub Player", "/stub/track/1"))
+        self.assertEqual((twin["artist"], twin["durationMs"]), ("First, Second", 90000))
+        self.assertEqual((twin["positionMs"], twin["rate"]), (12000, 0))
+
+    def test_a_frozen_player_does_not_hold_up_the_others(self):
+        pid, _ = self.desktop.start_mpv("Frozen Song", "Artist C", "Album Z")
+        self.addCleanup(self.desktop.stop, pid)
+        os.kill(pid, signal.SIGSTOP)
+        outcome = snapshot(self.desktop)
+        self.assertEqual(outcome.status, 0, "ended by the timeout")
+        self.assertEqual(set(by_title(outcome)), {"Song One", "Song Two", "Twin Song"})
+
+
+class NoBus(unittest.TestCase):
+    def test_no_session_bus_fails_without_starting_one(self):
+        env = {k: v for k, v in os.environ.items()
+               if k not in ("DBUS_SESSION_BUS_ADDRESS", "DISPLAY")}
+        cases = {"unset": env,
+                 "autolaunch": dict(env, DBUS_SESSION_BUS_ADDRESS="autolaunch:"),
+                 "dead socket": dict(env, DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/bus")}
+        for case, case_env in cases.items():
+            with self.subTest(case=case):
+                outcome = Host("preload", SANITIZER_RUNTIME).run(
+                    os.path.join(BUILD_DIR, "libtunewhisk.so"), case_env)
+                self.assertEqual((outcome.stdout, outcome.status), (b"", 1))
+                self.assertLess(outcome.elapsed, 1.5, "ended by the timeout")
+
+
+if __name__ == "__main__":
+    BUILD_DIR = sys.argv[1]
+    rest = sys.argv[2:]
+    if rest and rest[0].startswith("/"):
+        SANITIZER_RUNTIME = rest.pop(0)
+    unittest.main(argv=[sys.argv[0]] + rest)
