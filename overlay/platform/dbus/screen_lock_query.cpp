@@ -1,6 +1,6 @@
 #include <gio/gio.h>
 
-#include "platform/dbus/session_bus.h"
+#include "platform/dbus/bus_connection.h"
 #include "platform/desktop_signals.h"
 
 namespace gp {
@@ -11,14 +11,14 @@ constexpr int kCallTimeoutMs = 500;
 }  // namespace
 
 bool readScreenLockedAtStart() {
-  GDBusConnection* bus = sessionBusOrNull();
+  GDBusConnection* bus = openBus(G_BUS_TYPE_SESSION);
   if (!bus) return false;
   GError* error = nullptr;
   // The reply type makes GDBus reject anything but one boolean.
   GVariant* reply = g_dbus_connection_call_sync(
       bus, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
       "GetActive", nullptr, G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, &error);
-  g_object_unref(bus);
+  closeBus(bus);
   if (!reply) {
     g_error_free(error);
     return false;
