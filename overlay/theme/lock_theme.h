@@ -10,6 +10,7 @@
 #include "platform/image.h"
 #include "platform/layer.h"
 #include "platform/view.h"
+#include "theme/change_key.h"
 
 namespace gp {
 
@@ -40,10 +41,12 @@ class LockTheme {
   std::shared_ptr<GradientLayer> gradient_;
   std::shared_ptr<Layer> picture_;
   std::shared_ptr<GradientLayer> scrim_;
-  std::string signature_;
+  void recompute(const nlohmann::json& appearance, const Image& image);
+
+  ChangeKey signature_;
   Color foreground_ = Color::white();
   Color secondary_ = Color::white().withAlpha(0.62);
-  std::string highlightKey_;
+  ChangeKey highlightKey_;
   Color highlightFill_ = Color::white();
 };
 

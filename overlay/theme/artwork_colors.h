@@ -1,0 +1,26 @@
+#pragma once
+#include <optional>
+
+#include "platform/color.h"
+#include "platform/image.h"
+
+namespace gp {
+
+// Blur radius in pixels for a bitmap `pixelWidth` pixels wide: `radius` is given relative to a
+// 1040-pixel-wide image, so the look does not depend on the artwork's resolution.
+double artBlurSigma(int pixelWidth, double radius);
+
+// Visits the pixels sampled for the artwork colours: every fourth column from the left and,
+// within each column, every fourth row from the top.
+template <typename Visit>
+void forEachSampledPixel(int width, int height, Visit&& visit) {
+  for (int x = 0; x < width; x += 4) {
+    for (int y = 0; y < height; y += 4) visit(x, y);
+  }
+}
+
+// The average colour (unpremultiplied red, green, blue in 0…1) of the sampled pixels that are
+// neither too dark nor too light; none when no pixel counts.
+std::optional<Color> averageArtworkColor(const Bitmap& bitmap);
+
+}  // namespace gp

@@ -1,0 +1,31 @@
+// The lyric's highlight colour: one plain colour, or a left-to-right gradient as a pattern colour.
+#include <algorithm>
+
+#include "platform/gradient_image.h"
+#include "theme/appearance.h"
+#include "theme/lock_theme.h"
+
+namespace gp {
+
+Color LockTheme::highlight(const nlohmann::json& appearance, const Rect& bounds) {
+  // Only the width shapes the gradient across the line, so the height is not part of the key.
+  if (!highlightKey_.update(canonicalJson(appearance), {}, bounds.width)) return highlightFill_;
+
+  const auto* stops = appearance::arrayOf(appearance, "highlightStops", [](const auto& e) { return e.is_object(); });
+  if (!stops || stops->size() < 2) {
+    highlightFill_ = color(appearance::string(appearance, "highlightColor").value_or("#ffffff"));
+    return highlightFill_;
+  }
+  std::vector<Color> colors;
+  std::vector<double> locations;
+  for (const auto& stop : *stops) {
+    colors.push_back(color(appearance::string(stop, "color").value_or("#ffffff")));
+    locations.push_back(appearance::number(stop, "at").value_or(0));
+  }
+  const double width = std::max(bounds.width, 1.0);
+  const double height = std::max(bounds.height, 1.0);
+  highlightFill_ = Color::withPattern(drawHorizontalGradient(colors, locations, width, height));
+  return highlightFill_;
+}
+
+}  // namespace gp
