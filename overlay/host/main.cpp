@@ -39,7 +39,6 @@ int main() {
   Overlay overlay(loop, *presenter, readScreenLockedAtStart(),
                   executableDirectory() + "/" + kSpacesLibraryName);
 
-  overlay.panel.didMove = [&overlay] { onPanelMoved(overlay); };
   DesktopSignals desktop({
       .screenLocked = [&overlay] { onScreenLocked(overlay); },
       .screenUnlocked = [&overlay] { onScreenUnlocked(overlay); },

@@ -1,6 +1,8 @@
 // Builds the overlay's object graph, hidden and empty, as the program starts.
 #include "host/overlay.h"
 
+#include "host/preview.h"
+
 namespace gp {
 
 namespace {
@@ -54,6 +56,8 @@ Overlay::Overlay(Platform& platformIn, Presenter& presenter, bool lockedAtStart,
       spacesLibraryPath(std::move(spacesLibrary)) {
   panel.setContentView(glass);
   panel.setIgnoresMouseEvents(true);
+  // The panel's moves are observed for its whole life; the handler tells the user's from ours.
+  panel.didMove = [this] { onPanelMoved(*this); };
 
   glass.addSubview(vinyl);
   glass.addSubview(art);

@@ -45,7 +45,7 @@ class FakePlatform : public Platform {
 // A presenter for unit tests: records what was shown and offers a settable screen.
 class FakePresenter : public Presenter {
  public:
-  void attach(Panel& panel) override { this->panel = &panel; }
+  void attach(Panel& attached) override { panel = &attached; }
   void orderFront() override {
     shown = true;
     ++ordersFront;

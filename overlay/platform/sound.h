@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+struct ca_context;
+
 namespace gp {
 
 // Plays the desktop's event sounds where a sound server answers; otherwise stays silent.
@@ -15,7 +17,7 @@ class SoundPlayer {
   void play(const std::string& name);
 
  private:
-  struct ca_context* context_ = nullptr;
+  ::ca_context* context_ = nullptr;
   bool opened_ = false;
 };
 

@@ -77,6 +77,7 @@ struct TextRun {
 // A non-editable label: plain text in its font and colour, or attributed runs that win over both.
 class TextField : public View {
  public:
+  using View::View;
   const std::string& stringValue() const { return text_; }
   void setStringValue(std::string text) {
     text_ = std::move(text);
@@ -103,12 +104,14 @@ class TextField : public View {
 // Shows an image scaled proportionally into its frame, centred, or nothing.
 class ImageView : public View {
  public:
+  using View::View;
   Image image;
 };
 
 // A borderless push button whose title is drawn in its tint; a click runs its action.
 class Button : public View {
  public:
+  using View::View;
   std::string title;
   Font font;
   std::optional<Color> contentTintColor;

@@ -1,0 +1,45 @@
+#pragma once
+// A fresh overlay on the fake platform, for the unit tests of the handlers and the render pass.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "host/intake.h"
+#include "host/overlay.h"
+#include "platform/fake_platform.h"
+
+namespace gp {
+
+// A spaces library that always succeeds (the test twin, which keeps its spaces in memory), and a
+// path that cannot be opened.
+inline const std::string kWorkingSpaces = std::string(GP_SPACES_TWIN_DIR) + "/libwindowspaces_twin_full.so";
+inline const std::string kMissingSpaces = "/nonexistent/libwindowspaces.so";
+
+class OverlayTest : public testing::Test {
+ protected:
+  void start(bool locked, std::string spaces = kWorkingSpaces) {
+    overlay = std::make_unique<Overlay>(platform, presenter, locked, std::move(spaces));
+  }
+  void SetUp() override { start(false); }
+
+  void send(const nlohmann::json& state) { applyState(*overlay, state); }
+  void advance(std::chrono::milliseconds by) { platform.advance(by); }
+  std::vector<nlohmann::json> events() {
+    std::vector<nlohmann::json> parsed;
+    for (const auto& line : platform.takeLines()) parsed.push_back(nlohmann::json::parse(line));
+    return parsed;
+  }
+  bool shown() const { return overlay->panel.isVisible(); }
+  const Rect& frame() const { return overlay->panel.frame(); }
+
+  FakePlatform platform;
+  FakePresenter presenter;
+  std::unique_ptr<Overlay> overlay;
+};
+
+}  // namespace gp

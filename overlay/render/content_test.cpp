@@ -1,0 +1,177 @@
+#include "render/content.h"
+
+#include "host/overlay_fixture.h"
+
+namespace gp {
+namespace {
+
+using nlohmann::json;
+
+using Content = OverlayTest;
+
+// A 1 × 1 PNG, and the same picture under another text.
+const std::string kPng = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+
+struct Frames {
+  Rect art, vinyl, spindle, title, artist, lyric, close;
+};
+
+TEST_F(Content, FrameTableWithTheTrackBlock) {
+  const Rect hidden{};  // marks a hidden view; its frame is not compared
+  struct Case {
+    const char* style;
+    const char* line;
+    Frames frames;
+  };
+  const Case cases[] = {
+      {"other", "x",
+       {{21.25, 121.25, 47.5, 47.5}, hidden, hidden, {82.5, 142, 241.25, 24}, {82.5, 124, 241.25, 18},
+        {21.25, 43.75, 317.5, 57.5}, {328, 162, 18, 18}}},
+      {"vinyl", "x",
+       {{39.375, 119.375, 31.25, 31.25}, {21.25, 101.25, 67.5, 67.5}, {52.5, 132.5, 5, 5}, {102.5, 132, 221.25, 24},
+        {102.5, 114, 221.25, 18}, {21.25, 23.75, 317.5, 57.5}, {328, 162, 18, 18}}},
+      {"wide", "x",
+       {{21.25, 105.25, 47.5, 47.5}, hidden, hidden, {82.5, 126, 441.25, 24}, {82.5, 108, 441.25, 18},
+        {21.25, 27.75, 517.5, 57.5}, {528, 146, 18, 18}}},
+      {"other", "",
+       {{21.25, 21.25, 47.5, 47.5}, hidden, hidden, {82.5, 42, 241.25, 24}, {82.5, 24, 241.25, 18}, hidden,
+        {328, 62, 18, 18}}},
+      {"vinyl", "",
+       {{39.375, 29.375, 31.25, 31.25}, {21.25, 11.25, 67.5, 67.5}, {52.5, 42.5, 5, 5}, {102.5, 42, 221.25, 24},
+        {102.5, 24, 221.25, 18}, hidden, {328, 62, 18, 18}}},
+      {"wide", "",
+       {{21.25, 21.25, 47.5, 47.5}, hidden, hidden, {82.5, 42, 441.25, 24}, {82.5, 24, 441.25, 18}, hidden,
+        {528, 62, 18, 18}}},
+  };
+  for (const auto& c : cases) {
+    send({{"preview", true}, {"visible", true}, {"showTrack", true}, {"style", c.style}, {"line", c.line}});
+    auto check = [&](const char* name, const View& view, const Rect& expected) {
+      EXPECT_EQ(view.isHidden(), expected == hidden) << c.style << " '" << c.line << "' " << name;
+      if (expected != hidden) {
+        EXPECT_EQ(view.frame(), expected) << c.style << " '" << c.line << "' " << name;
+      }
+    };
+    check("art", overlay->art, c.frames.art);
+    check("vinyl", overlay->vinyl, c.frames.vinyl);
+    check("spindle", overlay->spindle, c.frames.spindle);
+    check("title", overlay->title, c.frames.title);
+    check("artist", overlay->artist, c.frames.artist);
+    check("lyric", overlay->lyric, c.frames.lyric);
+    check("close", overlay->closeButton, c.frames.close);
+  }
+}
+
+TEST_F(Content, WithoutTheTrackBlockOnlyTheLyricShows) {
+  struct Case {
+    const char* style;
+    Rect lyric;
+  };
+  const Case cases[] = {{"other", {21.25, 33.25, 317.5, 57.5}}, {"vinyl", {21.25, 33.25, 317.5, 57.5}}, {"wide", {21.25, 33.25, 517.5, 57.5}}};
+  for (const auto& c : cases) {
+    send({{"preview", true}, {"visible", true}, {"style", c.style}, {"line", "x"}, {"title", "t"}});
+    EXPECT_EQ(overlay->lyric.frame(), c.lyric) << c.style;
+    EXPECT_FALSE(overlay->lyric.isHidden());
+    for (const View* view : {static_cast<const View*>(&overlay->title), static_cast<const View*>(&overlay->artist),
+                             static_cast<const View*>(&overlay->art), static_cast<const View*>(&overlay->vinyl),
+                             static_cast<const View*>(&overlay->spindle)}) {
+      EXPECT_TRUE(view->isHidden()) << c.style;
+    }
+  }
+  send({{"preview", true}, {"visible", true}});
+  EXPECT_TRUE(overlay->lyric.isHidden());
+}
+
+TEST_F(Content, TextsAndColours) {
+  send({{"preview", true}, {"visible", true}, {"showTrack", true}, {"title", "Song"}, {"artist", "Band"}, {"line", "la"},
+        {"appearance", {{"highlightColor", "#ff0000"}}}});
+  EXPECT_EQ(overlay->title.stringValue(), "Song");
+  EXPECT_EQ(overlay->artist.stringValue(), "Band");
+  EXPECT_EQ(overlay->lyric.stringValue(), "la");
+  EXPECT_EQ(overlay->title.textColor, Color::white());
+  EXPECT_EQ(overlay->artist.textColor, overlay->theme.secondary());
+  EXPECT_EQ(overlay->lyric.textColor, Color::sRGB(1, 0, 0));
+  EXPECT_EQ(overlay->title.maximumNumberOfLines, 1);
+  EXPECT_EQ(overlay->lyric.maximumNumberOfLines, 2);
+  send({{"preview", true}, {"visible", true}, {"title", 5}});
+  EXPECT_EQ(overlay->title.stringValue(), "");
+}
+
+TEST_F(Content, HighlightedWords) {
+  struct Case {
+    const char* name;
+    std::string line;
+    json words;
+    bool highlighted;
+  };
+  const Case cases[] = {
+      {"words join to the line", "la la", json::array({{{"text", "la "}, {"active", true}}, {{"text", "la"}}}), true},
+      {"one word short", "la la la", json::array({{{"text", "la "}, {"active", true}}, {{"text", "la"}}}), false},
+      {"a string element", "la la", json::array({{{"text", "la "}}, "la"}), false},
+      {"an empty array", "la la", json::array(), false},
+      {"not an array", "la la", "la la", false},
+      {"canonically equivalent (NFD words, NFC line)", "caf\u00e9", json::array({{{"text", "cafe\u0301"}, {"active", true}}}), true},
+  };
+  for (const auto& c : cases) {
+    send({{"preview", true}, {"visible", true}, {"line", c.line}, {"highlightWords", c.words},
+          {"appearance", {{"highlightColor", "#00ff00"}}}});
+    EXPECT_EQ(overlay->lyric.attributedStringValue().has_value(), c.highlighted) << c.name;
+    if (!c.highlighted) {
+      EXPECT_EQ(overlay->lyric.stringValue(), c.line) << c.name;
+    }
+  }
+  send({{"preview", true}, {"visible", true}, {"line", "la la"},
+        {"highlightWords", json::array({{{"text", "la "}, {"active", true}}, {{"text", "la"}, {"active", "yes"}}})},
+        {"appearance", {{"highlightColor", "#00ff00"}}}});
+  const auto& runs = *overlay->lyric.attributedStringValue();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].text, "la ");
+  EXPECT_EQ(runs[0].color, Color::sRGB(0, 1, 0));
+  EXPECT_EQ(runs[1].color, Color::white().withAlpha(0.32));
+  EXPECT_EQ(runs[0].font, overlay->lyric.font);
+  // The next pass shows the plain line again.
+  send({{"preview", true}, {"visible", true}, {"line", "la la"}});
+  EXPECT_FALSE(overlay->lyric.attributedStringValue().has_value());
+}
+
+TEST_F(Content, EmptyWordsOnAnEmptyLineGiveAnEmptyHighlightedText) {
+  send({{"preview", true}, {"visible", true}, {"line", ""}, {"highlightWords", json::array()}});
+  ASSERT_TRUE(overlay->lyric.attributedStringValue().has_value());
+  EXPECT_TRUE(overlay->lyric.attributedStringValue()->empty());
+  EXPECT_TRUE(overlay->lyric.isHidden());
+}
+
+TEST_F(Content, ArtworkIsDecodedOncePerChange) {
+  send({{"preview", true}, {"visible", true}, {"artwork", kPng}});
+  Image first = overlay->art.image;
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->width, 1);
+  send({{"preview", true}, {"visible", true}, {"artwork", kPng}});
+  EXPECT_EQ(overlay->art.image, first);  // the same decoded image, not a new one
+  send({{"preview", true}, {"visible", true}, {"artwork", ""}});
+  EXPECT_FALSE(overlay->art.image);
+  EXPECT_EQ(overlay->artwork, "");
+}
+
+TEST_F(Content, ArtworkThatDoesNotDecodeGivesNoImage) {
+  const std::string cases[] = {"data:image/png;base64," + kPng, kPng.substr(0, 40) + "\n" + kPng.substr(40),
+                               kPng.substr(0, kPng.size() - 4), "AAAA"};
+  for (const auto& text : cases) {
+    send({{"preview", true}, {"visible", true}, {"artwork", kPng}});
+    ASSERT_TRUE(overlay->art.image);
+    send({{"preview", true}, {"visible", true}, {"artwork", text}});
+    EXPECT_FALSE(overlay->art.image) << text;
+    EXPECT_EQ(overlay->artwork, text);
+  }
+}
+
+TEST_F(Content, GlassBorderFollowsTheForeground) {
+  send({{"preview", true}, {"visible", true}});
+  EXPECT_EQ(overlay->glass.layer()->borderWidth, 1.25);
+  EXPECT_EQ(overlay->glass.layer()->borderColor, Color::white().withAlpha(0.14));
+  send({{"preview", true}, {"visible", true}, {"appearance", {{"background", "solid"}, {"backgroundColor", "#ffffff"}}}});
+  EXPECT_EQ(overlay->glass.layer()->borderColor, overlay->theme.foreground().withAlpha(0.08));
+  EXPECT_NE(overlay->theme.foreground(), Color::white());
+}
+
+}  // namespace
+}  // namespace gp
