@@ -1,0 +1,53 @@
+#!/usr/bin/python3
+"""Wall time of a whole snapshot against `playerctl -a metadata`, for the same
+1 and 3 mpv players on a private session bus, measured in one run.
+
+Usage: bench_snapshot.py BUILD_DIR [RUNS]   (BUILD_DIR holds libtunewhisk.so)
+"""
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
+from desktop import Desktop  # noqa: E402
+
+SONGS = [("Song One", "Artist A", "Album X"), ("Song Two", "Artist B", "Album Y"),
+         ("Song Three", "Artist C", "Album Z")]
+
+
+def wall_times(command, env, runs):
+    times = []
+    for _ in range(runs):
+        start = time.perf_counter()
+        done = subprocess.run(command, env=env, stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, timeout=10)
+        times.append(time.perf_counter() - start)
+        if done.returncode != 0:
+            raise RuntimeError(f"{command[0]} failed with status {done.returncode}")
+    return times
+
+
+def main():
+    build_dir = sys.argv[1]
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 30
+    library = os.path.join(build_dir, "libtunewhisk.so")
+    desktop = Desktop()
+    try:
+        print(f"{'players':>7} {'snapshot ms':>12} {'playerctl ms':>13} {'ratio':>6}")
+        for count in (1, 3):
+            while len(desktop.processes) < count:
+                desktop.start_mpv(*SONGS[len(desktop.processes)])
+            snapshot_env = dict(desktop.env, LD_PRELOAD=library)
+            ours = statistics.median(wall_times(["/bin/true"], snapshot_env, runs))
+            theirs = statistics.median(wall_times(["playerctl", "-a", "metadata"], desktop.env,
+                                                  runs))
+            print(f"{count:>7} {ours * 1000:>12.1f} {theirs * 1000:>13.1f} "
+                  f"{theirs / ours:>5.1f}x")
+    finally:
+        desktop.close()
+
+
+if __name__ == "__main__":
+    main()
