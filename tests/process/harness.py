@@ -167,3 +167,24 @@ def peak_rss_kib(pid):
 
 def temp_dir():
     return tempfile.TemporaryDirectory(prefix="gp-test-")
+
+
+def gdbus_call(env, bus_flag, dest, path, method, *args):
+    r = subprocess.run(["gdbus", "call", bus_flag, "--dest", dest, "--object-path", path, "--method", method, *args],
+                       env=env, capture_output=True, text=True, timeout=10)
+    if r.returncode != 0:
+        raise RuntimeError(f"gdbus call {method} failed: {r.stderr}")
+    return r.stdout
+
+
+def screensaver_mock(bus_address, active):
+    """A session-bus screensaver whose GetActive answers `active`."""
+    saver = Mock(bus_address, ["org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
+                               "org.freedesktop.ScreenSaver"], name="org.freedesktop.ScreenSaver")
+    try:
+        gdbus_call(saver.env, "--session", "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
+                   "org.freedesktop.DBus.Mock.AddMethod", "", "GetActive", "", "b", f"ret = {bool(active)}")
+    except BaseException:
+        saver.stop()
+        raise
+    return saver
