@@ -1,0 +1,441 @@
+// Paints the scene with Cairo and Pango. Scene coordinates are points with the origin at the
+// lower left of each parent and y growing upwards; the context's matrix maps them onto the
+// bitmap's pixels (rows top to bottom). Text and images, which are laid out top down, flip back
+// locally.
+#include "compositor.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace gp {
+
+namespace {
+
+constexpr int kMaxSide = 8192;
+constexpr const char* kFontFamily = "Inter";
+
+// The glass: a faint white veil with a sheen towards the top, light enough that the theme's
+// colours beneath it read true.
+constexpr double kGlassTint = 0.04;
+constexpr double kGlassSheen = 0.06;
+
+double unit(double value) { return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0; }
+
+int pixelsFor(double points, double scale) {
+  const double pixels = std::ceil(points * scale - 1e-9);
+  if (!std::isfinite(pixels) || pixels < 1) return 0;
+  return static_cast<int>(std::min(pixels, static_cast<double>(kMaxSide)));
+}
+
+bool hasArea(const Rect& r) { return r.width > 0 && r.height > 0 && std::isfinite(r.width) && std::isfinite(r.height); }
+
+// Cairo only reads these pixels while the surface is in use.
+cairo_surface_t* surfaceFor(const Bitmap& bitmap) {
+  auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(bitmap.pixels.data()));
+  return cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height, bitmap.width * 4);
+}
+
+void setSourceColor(cairo_t* cr, const Color& color) {
+  cairo_set_source_rgba(cr, unit(color.red), unit(color.green), unit(color.blue), unit(color.alpha));
+}
+
+void roundedRectPath(cairo_t* cr, const Rect& r, double radius) {
+  radius = std::clamp(radius, 0.0, std::min(r.width, r.height) / 2);
+  if (!(radius > 0)) {
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    return;
+  }
+  constexpr double quarter = std::numbers::pi / 2;
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, r.maxX() - radius, r.minY() + radius, radius, -quarter, 0);
+  cairo_arc(cr, r.maxX() - radius, r.maxY() - radius, radius, 0, quarter);
+  cairo_arc(cr, r.minX() + radius, r.maxY() - radius, radius, quarter, 2 * quarter);
+  cairo_arc(cr, r.minX() + radius, r.minY() + radius, radius, 2 * quarter, 3 * quarter);
+  cairo_close_path(cr);
+}
+
+void ovalPath(cairo_t* cr, const Rect& r) {
+  cairo_save(cr);
+  cairo_translate(cr, r.midX(), r.midY());
+  cairo_scale(cr, r.width / 2, r.height / 2);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, 0, 0, 1, 0, 2 * std::numbers::pi);
+  cairo_restore(cr);
+}
+
+// Draws the bitmap stretched over `dest` (scene coordinates), upright.
+void drawBitmap(cairo_t* cr, const Bitmap& bitmap, const Rect& dest) {
+  if (bitmap.width <= 0 || bitmap.height <= 0 || !hasArea(dest)) return;
+  cairo_surface_t* surface = surfaceFor(bitmap);
+  cairo_save(cr);
+  cairo_translate(cr, dest.x, dest.maxY());
+  cairo_scale(cr, dest.width / bitmap.width, -dest.height / bitmap.height);
+  cairo_set_source_surface(cr, surface, 0, 0);
+  // Padding keeps the edges opaque when the image is scaled up.
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_rectangle(cr, 0, 0, bitmap.width, bitmap.height);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  cairo_surface_destroy(surface);
+}
+
+// The bitmap scaled uniformly to cover (fill) or to fit into `frame`, centred.
+Rect proportionalRect(const Bitmap& bitmap, const Rect& frame, bool cover) {
+  const double sx = frame.width / bitmap.width;
+  const double sy = frame.height / bitmap.height;
+  const double s = cover ? std::max(sx, sy) : std::min(sx, sy);
+  const double w = bitmap.width * s;
+  const double h = bitmap.height * s;
+  return {frame.midX() - w / 2, frame.midY() - h / 2, w, h};
+}
+
+void drawContents(cairo_t* cr, const Layer& layer) {
+  if (!layer.contents || layer.contents->width <= 0 || layer.contents->height <= 0 || !hasArea(layer.frame)) return;
+  const Rect& frame = layer.frame;
+  cairo_save(cr);
+  cairo_rectangle(cr, frame.x, frame.y, frame.width, frame.height);
+  cairo_clip(cr);
+  const bool fill = layer.contentsGravity == ContentsGravity::resizeAspectFill;
+  drawBitmap(cr, *layer.contents, fill ? proportionalRect(*layer.contents, frame, true) : frame);
+  cairo_restore(cr);
+}
+
+// Colours at their locations; without locations, or with a count that does not match the
+// colours, the colours are spread evenly. No colours draw nothing; one colour fills the layer.
+void drawGradient(cairo_t* cr, const GradientLayer& layer) {
+  if (!layer.colors || layer.colors->empty() || !hasArea(layer.frame)) return;
+  const auto& colors = *layer.colors;
+  const Rect& f = layer.frame;
+  cairo_pattern_t* pattern =
+      cairo_pattern_create_linear(f.x + layer.startPoint.x * f.width, f.y + layer.startPoint.y * f.height,
+                                  f.x + layer.endPoint.x * f.width, f.y + layer.endPoint.y * f.height);
+  const bool useLocations = layer.locations && layer.locations->size() == colors.size();
+  for (std::size_t i = 0; i < colors.size(); ++i) {
+    const double offset = useLocations            ? unit((*layer.locations)[i])
+                          : colors.size() == 1 ? 0.0
+                                               : static_cast<double>(i) / static_cast<double>(colors.size() - 1);
+    const Color& c = colors[i];
+    cairo_pattern_add_color_stop_rgba(pattern, offset, unit(c.red), unit(c.green), unit(c.blue), unit(c.alpha));
+  }
+  cairo_set_source(cr, pattern);
+  cairo_rectangle(cr, f.x, f.y, f.width, f.height);
+  cairo_fill(cr);
+  cairo_pattern_destroy(pattern);
+}
+
+// The border lies inside the bounds and follows the corner radius.
+void drawBorder(cairo_t* cr, const Layer& layer, const Rect& bounds) {
+  const double width = layer.borderWidth;
+  if (!(width > 0) || !hasArea(bounds)) return;
+  roundedRectPath(cr, bounds.insetBy(width / 2, width / 2), std::max(layer.cornerRadius - width / 2, 0.0));
+  setSourceColor(cr, layer.borderColor);
+  cairo_set_line_width(cr, width);
+  cairo_stroke(cr);
+}
+
+void drawLayer(cairo_t* cr, const Layer& layer);
+
+// Background, contents and sublayers of a layer whose bounds are `bounds`, in the coordinates
+// its sublayers' frames are given in.
+void drawLayerBody(cairo_t* cr, const Layer& layer, const Rect& bounds) {
+  if (layer.backgroundColor && hasArea(bounds)) {
+    roundedRectPath(cr, bounds, layer.cornerRadius);
+    setSourceColor(cr, *layer.backgroundColor);
+    cairo_fill(cr);
+  }
+  for (const auto& sublayer : layer.sublayers) {
+    if (sublayer) drawLayer(cr, *sublayer);
+  }
+}
+
+void drawLayer(cairo_t* cr, const Layer& layer) {
+  cairo_save(cr);
+  const Rect& frame = layer.frame;
+  if (layer.masksToBounds) {
+    roundedRectPath(cr, frame, layer.cornerRadius);
+    cairo_clip(cr);
+  }
+  if (layer.backgroundColor && hasArea(frame)) {
+    roundedRectPath(cr, frame, layer.cornerRadius);
+    setSourceColor(cr, *layer.backgroundColor);
+    cairo_fill(cr);
+  }
+  if (const auto* gradient = dynamic_cast<const GradientLayer*>(&layer)) drawGradient(cr, *gradient);
+  drawContents(cr, layer);
+  cairo_translate(cr, frame.x, frame.y);
+  for (const auto& sublayer : layer.sublayers) {
+    if (sublayer) drawLayer(cr, *sublayer);
+  }
+  drawBorder(cr, layer, {0, 0, frame.width, frame.height});
+  cairo_restore(cr);
+}
+
+void drawGlass(cairo_t* cr, const Rect& bounds) {
+  if (!hasArea(bounds)) return;
+  cairo_rectangle(cr, 0, 0, bounds.width, bounds.height);
+  cairo_set_source_rgba(cr, 1, 1, 1, kGlassTint);
+  cairo_fill_preserve(cr);
+  cairo_pattern_t* sheen = cairo_pattern_create_linear(0, bounds.height, 0, bounds.height / 2);
+  cairo_pattern_add_color_stop_rgba(sheen, 0, 1, 1, 1, kGlassSheen);
+  cairo_pattern_add_color_stop_rgba(sheen, 1, 1, 1, 1, 0);
+  cairo_set_source(cr, sheen);
+  cairo_fill(cr);
+  cairo_pattern_destroy(sheen);
+}
+
+class CairoDrawContext : public DrawContext {
+ public:
+  explicit CairoDrawContext(cairo_t* cr) : cr_(cr) {}
+  void setFill(const Color& color) override { fill_ = color; }
+  void setStroke(const Color& color) override { stroke_ = color; }
+  void fillOval(const Rect& rect) override {
+    if (!hasArea(rect)) return;
+    ovalPath(cr_, rect);
+    setSourceColor(cr_, fill_);
+    cairo_fill(cr_);
+  }
+  void strokeOval(const Rect& rect, double lineWidth) override {
+    if (!hasArea(rect)) return;
+    ovalPath(cr_, rect);
+    setSourceColor(cr_, stroke_);
+    cairo_set_line_width(cr_, lineWidth);
+    cairo_stroke(cr_);
+  }
+
+ private:
+  cairo_t* cr_;
+  Color fill_ = Color::black();
+  Color stroke_ = Color::black();
+};
+
+// --- Text -----------------------------------------------------------------------------------
+
+PangoWeight pangoWeight(FontWeight weight) {
+  switch (weight) {
+    case FontWeight::medium: return PANGO_WEIGHT_MEDIUM;
+    case FontWeight::semibold: return PANGO_WEIGHT_SEMIBOLD;
+    case FontWeight::regular: break;
+  }
+  return PANGO_WEIGHT_NORMAL;
+}
+
+// Sizes are absolute (in points, which the context's matrix scales to pixels), never points at
+// 96 dpi; hinting is off so that a layout is the same at every scale.
+PangoFontDescription* fontDescription(const Font& font) {
+  PangoFontDescription* description = pango_font_description_new();
+  pango_font_description_set_family(description, kFontFamily);
+  pango_font_description_set_weight(description, pangoWeight(font.weight));
+  const double size = std::isfinite(font.size) ? std::clamp(font.size, 0.0, 1000.0) : 0.0;
+  pango_font_description_set_absolute_size(description, size * PANGO_SCALE);
+  return description;
+}
+
+struct TextStyle {
+  double width = 0;
+  int maximumLines = 0;  // 0: no limit
+  bool truncatesTail = true;
+  bool centered = false;
+};
+
+PangoLayout* makeLayout(cairo_t* cr, const std::vector<TextRun>& runs, const TextStyle& style) {
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoContext* context = pango_layout_get_context(layout);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  pango_cairo_context_set_font_options(context, options);
+  cairo_font_options_destroy(options);
+  pango_context_set_round_glyph_positions(context, FALSE);
+  pango_layout_context_changed(layout);
+
+  std::string text;
+  PangoAttrList* attributes = pango_attr_list_new();
+  for (const auto& run : runs) {
+    PangoFontDescription* description = fontDescription(run.font);
+    PangoAttribute* attribute = pango_attr_font_desc_new(description);
+    pango_font_description_free(description);
+    attribute->start_index = static_cast<guint>(text.size());
+    text += run.text;
+    attribute->end_index = static_cast<guint>(text.size());
+    pango_attr_list_insert(attributes, attribute);
+  }
+  PangoFontDescription* base = fontDescription(runs.front().font);
+  pango_layout_set_font_description(layout, base);
+  pango_font_description_free(base);
+  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  pango_layout_set_attributes(layout, attributes);
+  pango_attr_list_unref(attributes);
+
+  pango_layout_set_width(layout, static_cast<int>(std::max(style.width, 0.0) * PANGO_SCALE));
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  if (style.maximumLines > 0 && style.truncatesTail) {
+    pango_layout_set_height(layout, -style.maximumLines);
+    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+  }
+  pango_layout_set_alignment(layout, style.centered ? PANGO_ALIGN_CENTER : PANGO_ALIGN_LEFT);
+  return layout;
+}
+
+// Sets the source for a run's colour. A pattern colour repeats its image (one pixel per point,
+// scaled with everything else), anchored at the text's lower-left corner.
+cairo_pattern_t* colorSource(const Color& color, double textHeight) {
+  if (!color.isPattern()) {
+    return cairo_pattern_create_rgba(unit(color.red), unit(color.green), unit(color.blue), unit(color.alpha));
+  }
+  const Bitmap& tile = *color.pattern;
+  if (tile.width <= 0 || tile.height <= 0) return cairo_pattern_create_rgba(0, 0, 0, 0);
+  cairo_surface_t* surface = surfaceFor(tile);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+  cairo_surface_destroy(surface);
+  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
+  cairo_matrix_t matrix;
+  cairo_matrix_init_translate(&matrix, 0, -textHeight);
+  cairo_pattern_set_matrix(pattern, &matrix);
+  return pattern;
+}
+
+std::size_t runAt(const std::vector<std::size_t>& runStarts, int byteOffset) {
+  auto next = std::upper_bound(runStarts.begin(), runStarts.end(), static_cast<std::size_t>(std::max(byteOffset, 0)));
+  return next == runStarts.begin() ? 0 : static_cast<std::size_t>(next - runStarts.begin() - 1);
+}
+
+// Draws the layout's glyphs run by run, each in the colour of the text run it came from, with
+// the layout's top-left corner at the origin (y downwards).
+void showLayout(cairo_t* cr, PangoLayout* layout, const std::vector<TextRun>& runs, double textHeight) {
+  std::vector<std::size_t> runStarts;
+  std::size_t offset = 0;
+  for (const auto& run : runs) {
+    runStarts.push_back(offset);
+    offset += run.text.size();
+  }
+  const char* text = pango_layout_get_text(layout);
+  PangoLayoutIter* iter = pango_layout_get_iter(layout);
+  do {
+    PangoGlyphItem* glyphs = pango_layout_iter_get_run_readonly(iter);
+    if (!glyphs) continue;
+    PangoRectangle logical;
+    pango_layout_iter_get_run_extents(iter, nullptr, &logical);
+    const double baseline = static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
+    const Color& color = runs[runAt(runStarts, glyphs->item->offset)].color;
+    cairo_pattern_t* source = colorSource(color, textHeight);
+    const bool translucentPattern = color.isPattern() && color.alpha < 1;
+    if (translucentPattern) cairo_push_group(cr);
+    cairo_set_source(cr, source);
+    cairo_move_to(cr, static_cast<double>(logical.x) / PANGO_SCALE, baseline);
+    pango_cairo_show_glyph_item(cr, text, glyphs);
+    if (translucentPattern) {
+      cairo_pop_group_to_source(cr);
+      cairo_paint_with_alpha(cr, unit(color.alpha));
+    }
+    cairo_pattern_destroy(source);
+  } while (pango_layout_iter_next_run(iter));
+  pango_layout_iter_free(iter);
+}
+
+// Text is drawn from the top of `bounds`, clipped to it.
+void drawText(cairo_t* cr, const std::vector<TextRun>& runs, const Rect& bounds, const TextStyle& style,
+              bool centreVertically) {
+  if (runs.empty() || !hasArea(bounds)) return;
+  cairo_save(cr);
+  cairo_rectangle(cr, 0, 0, bounds.width, bounds.height);
+  cairo_clip(cr);
+  cairo_translate(cr, 0, bounds.height);
+  cairo_scale(cr, 1, -1);
+  PangoLayout* layout = makeLayout(cr, runs, style);
+  if (centreVertically) {
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    cairo_translate(cr, 0, (bounds.height - static_cast<double>(logical.height) / PANGO_SCALE) / 2);
+  }
+  showLayout(cr, layout, runs, bounds.height);
+  g_object_unref(layout);
+  cairo_restore(cr);
+}
+
+void drawTextField(cairo_t* cr, const TextField& field) {
+  std::vector<TextRun> runs;
+  if (field.attributedStringValue()) {
+    runs = *field.attributedStringValue();
+  } else {
+    runs.push_back({field.stringValue(), field.font, field.textColor});
+  }
+  std::erase_if(runs, [](const TextRun& run) { return run.text.empty(); });
+  TextStyle style{field.bounds().width, field.maximumNumberOfLines, field.truncatesTail,
+                  field.alignment == TextAlignment::center};
+  drawText(cr, runs, field.bounds(), style, false);
+}
+
+void drawButton(cairo_t* cr, const Button& button) {
+  if (button.title.empty()) return;
+  std::vector<TextRun> runs{{button.title, button.font, button.contentTintColor.value_or(Color::white())}};
+  drawText(cr, runs, button.bounds(), {button.bounds().width, 1, true, true}, true);
+}
+
+void drawImageView(cairo_t* cr, const ImageView& view) {
+  if (!view.image || view.image->width <= 0 || view.image->height <= 0 || !hasArea(view.bounds())) return;
+  drawBitmap(cr, *view.image, proportionalRect(*view.image, view.bounds(), false));
+}
+
+// --- Views ----------------------------------------------------------------------------------
+
+// Draws a view in its own coordinates: its layer's background and sublayers, the glass, its own
+// drawing, its subviews, and last its layer's border; all within its rounded corners when its
+// layer masks to bounds.
+void drawView(cairo_t* cr, const View& view) {
+  const Rect bounds = view.bounds();
+  const Layer* layer = view.layer();
+  cairo_save(cr);
+  if (layer && layer->masksToBounds) {
+    roundedRectPath(cr, bounds, layer->cornerRadius);
+    cairo_clip(cr);
+  }
+  if (layer) drawLayerBody(cr, *layer, bounds);
+  if (dynamic_cast<const GlassView*>(&view)) drawGlass(cr, bounds);
+
+  CairoDrawContext context(cr);
+  view.draw(context);
+  if (const auto* field = dynamic_cast<const TextField*>(&view)) drawTextField(cr, *field);
+  if (const auto* image = dynamic_cast<const ImageView*>(&view)) drawImageView(cr, *image);
+  if (const auto* button = dynamic_cast<const Button*>(&view)) drawButton(cr, *button);
+
+  for (const View* subview : view.subviews()) {
+    if (!subview || subview->isHidden()) continue;
+    cairo_save(cr);
+    cairo_translate(cr, subview->frame().x, subview->frame().y);
+    drawView(cr, *subview);
+    cairo_restore(cr);
+  }
+  if (layer) drawBorder(cr, *layer, bounds);
+  cairo_restore(cr);
+}
+
+}  // namespace
+
+Bitmap composite(const View& root, double scale) {
+  if (!(scale > 0) || !std::isfinite(scale)) return {};
+  const int width = pixelsFor(root.frame().width, scale);
+  const int height = pixelsFor(root.frame().height, scale);
+  if (width <= 0 || height <= 0) return {};
+  Bitmap bitmap(width, height);
+  if (root.isHidden()) return bitmap;
+  cairo_surface_t* surface = surfaceFor(bitmap);
+  cairo_t* cr = cairo_create(surface);
+  // Points with y upwards, onto pixel rows from the top.
+  cairo_translate(cr, 0, height);
+  cairo_scale(cr, scale, -scale);
+  drawView(cr, root);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  cairo_surface_destroy(surface);
+  return bitmap;
+}
+
+}  // namespace gp
