@@ -3,7 +3,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <string>
 
@@ -14,21 +13,10 @@
 #include "host/overlay.h"
 #include "host/preview.h"
 #include "platform/desktop_signals.h"
+#include "platform/executable_path.h"
 #include "platform/headless_presenter.h"
 #include "platform/main_loop.h"
 #include "platform/x11_presenter.h"
-
-namespace {
-
-std::string executableDirectory() {
-  char path[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  std::string exe(path, static_cast<std::size_t>(n));
-  return exe.substr(0, exe.rfind('/'));
-}
-
-}  // namespace
 
 int main() {
   using namespace gp;

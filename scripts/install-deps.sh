@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing and the demo need, when any is missing.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ clang pkg-config
+  libglib2.0-dev libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev libsimdjson-dev nlohmann-json3-dev
+  libx11-dev libxext-dev libcanberra-dev libgtest-dev libgmock-dev libbenchmark-dev
+  # what the overlay draws with
+  fonts-inter
+  # tests and demo: X server and tools, private buses and mock services, real media players
+  python3 python3-gi python3-dbusmock dbus dbus-x11 xvfb xauth xdotool x11-utils imagemagick
+  mpv mpv-mpris sox playerctl
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "installing: ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,73 @@
+// render_overlay: reads one state line on stdin and writes the overlay as it would appear, as a
+// PNG, for people who design themes and for tests.
+//
+//   render_overlay OUT.png [--locked] [--scale N]
+//
+// By default the overlay is drawn as in preview mode on the desktop (with its close button);
+// --locked draws it as on the lock screen. The state line must make the overlay visible.
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "host/intake.h"
+#include "host/overlay.h"
+#include "host/state_line.h"
+#include "platform/executable_path.h"
+#include "platform/headless_presenter.h"
+#include "platform/main_loop.h"
+#include "platform/png_writer.h"
+
+namespace {
+
+int usage() {
+  std::cerr << "usage: render_overlay OUT.png [--locked] [--scale N] < state-line\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  std::string out = argv[1];
+  bool locked = false;
+  double scale = 2;
+  for (int i = 2; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--locked") {
+      locked = true;
+    } else if (arg == "--scale" && i + 1 < argc) {
+      scale = std::atof(argv[++i]);
+    } else {
+      return usage();
+    }
+  }
+  if (scale <= 0 || scale > 8) return usage();
+
+  std::string line;
+  std::getline(std::cin, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  auto state = gp::parseStateLine(line);
+  if (!state) {
+    std::cerr << "render_overlay: the input is not one JSON object of at most 300000 bytes\n";
+    return 1;
+  }
+  if (!locked) (*state)["preview"] = true;
+
+  // The picture is made in memory: the spaces library must not reach for a display either.
+  ::unsetenv("DISPLAY");
+  gp::MainLoop platform;
+  gp::HeadlessPresenter presenter(scale);
+  gp::Overlay overlay(platform, presenter, locked, gp::executableDirectory() + "/" + kSpacesLibraryName);
+  gp::applyState(overlay, std::move(*state));
+  if (!presenter.isShown()) {
+    std::cerr << "render_overlay: this state shows no overlay (is \"visible\" true?)\n";
+    return 1;
+  }
+  if (!gp::writePng(presenter.lastFrame(), out)) {
+    std::cerr << "render_overlay: cannot write " << out << "\n";
+    return 1;
+  }
+  return 0;
+}
