@@ -1,6 +1,7 @@
 #include "compositor.h"
 
 #include <gtest/gtest.h>
+#include <pango/pangocairo.h>
 
 #include <cstdlib>
 #include <optional>
@@ -14,6 +15,27 @@ namespace gp {
 namespace {
 
 using nlohmann::json;
+
+// Pango keeps the fonts it has loaded in its default font map for the life of the process;
+// releasing it at the end lets the leak checker see only what the compositor itself keeps.
+class ReleaseFonts : public testing::Environment {
+ public:
+  void TearDown() override {
+    pango_cairo_font_map_set_default(nullptr);
+    cairo_debug_reset_static_data();
+  }
+};
+const auto* const kReleaseFonts = testing::AddGlobalTestEnvironment(new ReleaseFonts);
+
+}  // namespace
+}  // namespace gp
+
+// Fontconfig keeps a few bytes from parsing its configuration on Pango's font-loading thread,
+// beyond the reach of any release call.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace gp {
+namespace {
 
 struct Rgba {
   double r, g, b, a;  // unpremultiplied, 0…255

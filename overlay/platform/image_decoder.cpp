@@ -1,7 +1,8 @@
-// Decoding artwork bytes with gdk-pixbuf. The format is chosen from the file's signature, so only
-// the raster loaders named here ever see outside bytes; the declared size is checked before the
-// loader allocates pixels; and files cut short are refused, since the loaders report them as
-// decoded with the missing part left blank.
+// Decoding artwork bytes with gdk-pixbuf. Only PNG and JPEG are read, chosen by the file's
+// signature: those loaders announce the declared size before they allocate anything, whereas
+// others (BMP, GIF, TIFF, ICO) allocate from header fields or per frame first, so that a few
+// bytes could claim gigabytes. The declared size is checked against the cap, and files cut short
+// are refused, since the loaders report them as decoded with the missing part left blank.
 #include "image_decoder.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -22,10 +23,6 @@ std::optional<const char*> loaderFor(std::string_view bytes) {
     return "png";
   }
   if (startsWith(bytes, "\xFF\xD8\xFF")) return "jpeg";
-  if (startsWith(bytes, "GIF87a") || startsWith(bytes, "GIF89a")) return "gif";
-  if (startsWith(bytes, "BM")) return "bmp";
-  if (startsWith(bytes, std::string_view("II*\0", 4)) || startsWith(bytes, std::string_view("MM\0*", 4))) return "tiff";
-  if (bytes.size() >= 12 && startsWith(bytes, "RIFF") && bytes.substr(8, 4) == "WEBP") return "webp";
   return std::nullopt;
 }
 

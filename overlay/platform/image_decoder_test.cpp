@@ -1,5 +1,7 @@
 #include "image_decoder.h"
 
+#include "base64.h"
+
 #include <cairo.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
@@ -102,8 +104,17 @@ TEST(ImageDecoder, RefusesGarbage) {
   EXPECT_EQ(decodeImage("not an image at all"), nullptr);
   EXPECT_EQ(decodeImage(std::string("\x89PNG\r\n\x1a\n", 8) + std::string(100, 'x')), nullptr);
   EXPECT_EQ(decodeImage(std::string("\xFF\xD8\xFF", 3) + std::string(100, '\x11') + "\xFF\xD9"), nullptr);
-  // An SVG is not among the raster formats the artwork may use.
+  // Only PNG and JPEG are read.
   EXPECT_EQ(decodeImage("<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'/>"), nullptr);
+  EXPECT_EQ(decodeImage(*decodeBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==")), nullptr);
+}
+
+TEST(ImageDecoder, RefusesABmpWhoseHeaderClaimsGigabytes) {
+  // Found by fuzzing: 86 bytes that made the BMP loader ask for 4 GB before announcing a size.
+  const auto bytes = decodeBase64(
+      "Qk3GAAAABwAAADYAAAAoAAD/O3RpAAYAAAARABgAAAAAAJAAAAAAAAAAZMxmM8xmM8xmM8xmM8xmM8xmM8xmM8xmeHh4eHh4eHh4eHhGeA==");
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(decodeImage(*bytes), nullptr);
 }
 
 TEST(ImageDecoder, RefusesDeclaredSizesAboveTheCap) {

@@ -7,9 +7,9 @@
 
 #include <nlohmann/json.hpp>
 
-namespace gp::appearance {
+namespace gp::member {
 
-inline const nlohmann::json* member(const nlohmann::json& object, const char* key) {
+inline const nlohmann::json* find(const nlohmann::json& object, const char* key) {
   if (!object.is_object()) return nullptr;
   auto found = object.find(key);
   return found == object.end() ? nullptr : &*found;
@@ -17,13 +17,13 @@ inline const nlohmann::json* member(const nlohmann::json& object, const char* ke
 
 // Any JSON number, read as a double; booleans are not numbers.
 inline std::optional<double> number(const nlohmann::json& object, const char* key) {
-  const auto* value = member(object, key);
+  const auto* value = find(object, key);
   if (!value || !value->is_number()) return std::nullopt;
   return value->get<double>();
 }
 
 inline std::optional<std::string> string(const nlohmann::json& object, const char* key) {
-  const auto* value = member(object, key);
+  const auto* value = find(object, key);
   if (!value || !value->is_string()) return std::nullopt;
   return value->get<std::string>();
 }
@@ -31,7 +31,7 @@ inline std::optional<std::string> string(const nlohmann::json& object, const cha
 // An array counts only when every element satisfies `accepts`; an empty array counts.
 template <typename Accepts>
 const nlohmann::json* arrayOf(const nlohmann::json& object, const char* key, Accepts accepts) {
-  const auto* value = member(object, key);
+  const auto* value = find(object, key);
   if (!value || !value->is_array()) return nullptr;
   for (const auto& element : *value) {
     if (!accepts(element)) return nullptr;
@@ -39,4 +39,4 @@ const nlohmann::json* arrayOf(const nlohmann::json& object, const char* key, Acc
   return value;
 }
 
-}  // namespace gp::appearance
+}  // namespace gp::member
