@@ -360,6 +360,17 @@ void drawText(cairo_t* cr, const std::vector<TextRun>& runs, const Rect& bounds,
   cairo_restore(cr);
 }
 
+// Pango takes only valid UTF-8; empty runs have no glyphs to colour.
+void prepareRuns(std::vector<TextRun>& runs) {
+  for (auto& run : runs) {
+    if (g_utf8_validate(run.text.data(), static_cast<gssize>(run.text.size()), nullptr)) continue;
+    gchar* valid = g_utf8_make_valid(run.text.data(), static_cast<gssize>(run.text.size()));
+    run.text = valid;
+    g_free(valid);
+  }
+  std::erase_if(runs, [](const TextRun& run) { return run.text.empty(); });
+}
+
 void drawTextField(cairo_t* cr, const TextField& field) {
   std::vector<TextRun> runs;
   if (field.attributedStringValue()) {
@@ -367,7 +378,7 @@ void drawTextField(cairo_t* cr, const TextField& field) {
   } else {
     runs.push_back({field.stringValue(), field.font, field.textColor});
   }
-  std::erase_if(runs, [](const TextRun& run) { return run.text.empty(); });
+  prepareRuns(runs);
   TextStyle style{field.bounds().width, field.maximumNumberOfLines, field.truncatesTail,
                   field.alignment == TextAlignment::center};
   drawText(cr, runs, field.bounds(), style, false);
@@ -376,6 +387,7 @@ void drawTextField(cairo_t* cr, const TextField& field) {
 void drawButton(cairo_t* cr, const Button& button) {
   if (button.title.empty()) return;
   std::vector<TextRun> runs{{button.title, button.font, button.contentTintColor.value_or(Color::white())}};
+  prepareRuns(runs);
   drawText(cr, runs, button.bounds(), {button.bounds().width, 1, true, true}, true);
 }
 

@@ -246,6 +246,15 @@ TEST(Compositor, TruncatesToTheMaximumNumberOfLines) {
   EXPECT_LT(lowest, 70);  // and no third: about 27 points per line from the top
 }
 
+TEST(Compositor, DrawsTextThatIsNotValidUtf8) {
+  LyricScene scene(json::object());
+  scene.setWords({"ok \xff\xfe", "", "\xc3"}, {Color::white()});
+  const Bitmap frame = composite(scene.glass, 1);
+  int bright = 0;
+  for (std::uint32_t p : frame.pixels) bright += (p & 0xFF) > 200;
+  EXPECT_GT(bright, 10);
+}
+
 TEST(Compositor, HiddenViewsAndTheirSubviewsAreNotDrawn) {
   View root{{0, 0, 40, 40}};
   View holder{{0, 0, 40, 40}};
