@@ -56,13 +56,7 @@ class Xvfb:
         self.display = ":" + number.decode().strip()
 
     def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait(timeout=5)
+        harness.stop_process(self.proc)
 
 
 class Desktop:
@@ -83,11 +77,8 @@ class Desktop:
                                          DBUS_SYSTEM_BUS_ADDRESS=self.system.address)
             logind = harness.Mock(self.system.address, ["--template", "logind"], system=True, name=LOGIN)
             self._stops.append(logind.stop)
-            saver = harness.Mock(self.session.address, ["org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
-                                                        "org.freedesktop.ScreenSaver"], name="org.freedesktop.ScreenSaver")
+            saver = harness.screensaver_mock(self.session.address, locked_at_start)
             self._stops.append(saver.stop)
-            self.gdbus("--session", "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
-                       f"{MOCK}.AddMethod", "", "GetActive", "", "b", f"ret = {locked_at_start}")
         except BaseException:
             self.stop()
             raise
@@ -117,10 +108,7 @@ class Desktop:
     # D-Bus -----------------------------------------------------------------------------------
 
     def gdbus(self, bus, dest, path, method, *args):
-        r = run(["gdbus", "call", bus, "--dest", dest, "--object-path", path, "--method", method, *args], self.env)
-        if r.returncode != 0:
-            raise RuntimeError(f"gdbus call {method} failed: {r.stderr}")
-        return r.stdout
+        return harness.gdbus_call(self.env, bus, dest, path, method, *args)
 
     def match_rules(self, bus):
         return self.gdbus(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",

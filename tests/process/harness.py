@@ -146,14 +146,19 @@ class Mock:
         raise RuntimeError(f"mock service {name} did not appear")
 
     def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait(timeout=5)
+        stop_process(self.proc)
         self.proc.stderr.close()
+
+
+def stop_process(proc):
+    """Asks a child to end, then ends it, waiting a bounded time for each."""
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait(timeout=5)
 
 
 def peak_rss_kib(pid):
