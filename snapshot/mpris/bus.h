@@ -16,7 +16,9 @@ inline constexpr int playerCallTimeoutMs = 600;
 // Calls `connected` with the session bus, or with null when there is none.
 // Never starts a bus: without DBUS_SESSION_BUS_ADDRESS, or with an address
 // that would launch one, there is no bus. Must be called on the thread that
-// runs the caller's main context, which is where `connected` runs.
+// runs the caller's main context, which is where `connected` runs. The
+// connection's Hello may still be on its way then; requests made on it go
+// out behind it.
 void withSessionBus(std::function<void(GDBusConnection*)> connected);
 
 // The connection made by withSessionBus, or null before or without one.

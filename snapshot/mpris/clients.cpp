@@ -1,12 +1,14 @@
 #include "clients.h"
 
 #include <algorithm>
-#include <set>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bus.h"
 #include "info.h"
+#include "prefetch.h"
 
 namespace tunewhisk::mpris {
 
@@ -14,11 +16,13 @@ namespace {
 
 struct Name {
   std::string busName;
-  std::string owner;             // empty when the name has gone
-  GVariant* properties = nullptr;  // org.mpris.MediaPlayer2, if read
+  std::string owner;                     // empty when the name has gone
+  GVariant* properties = nullptr;        // org.mpris.MediaPlayer2, if read
+  std::shared_ptr<PrefetchedInfo> info;  // org.mpris.MediaPlayer2.Player, read ahead
 };
 
-// One listing in flight: two calls per name, answered when all are back.
+// One listing in flight: two calls per name, answered when all are back. A
+// third call per name reads the player's info ahead and is not waited for.
 struct Listing {
   GDBusConnection* bus;
   std::function<void(Value)> done;
@@ -35,13 +39,14 @@ struct NameCall {
 
 void Listing::finish() {
   List clients;
-  std::set<std::string> owners;
+  std::map<std::string, std::shared_ptr<PrefetchedInfo>> infoByOwner;
   for (Name& name : names) {
-    if (!name.owner.empty() && owners.insert(name.owner).second) {
+    if (!name.owner.empty() && infoByOwner.emplace(name.owner, name.info).second) {
       clients.push_back(clientFromProperties(name.busName, name.owner, name.properties));
     }
     if (name.properties != nullptr) g_variant_unref(name.properties);
   }
+  prefetchStore().keep(std::move(infoByOwner));
   done(Value(std::move(clients)));
   delete this;
 }
@@ -87,6 +92,7 @@ void askAboutNames(Listing* listing) {
                            g_variant_new("(s)", "org.mpris.MediaPlayer2"),
                            G_VARIANT_TYPE("(a{sv})"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
                            playerCallTimeoutMs, nullptr, onProperties, new NameCall{listing, i});
+    listing->names[i].info = prefetchInfo(listing->bus, listing->names[i].busName);
   }
 }
 
@@ -104,7 +110,7 @@ void onNames(GObject* source, GAsyncResult* result, gpointer data) {
   while (g_variant_iter_loop(iter, "&s", &name)) {
     std::string_view busName = name;
     if (busName.starts_with(mprisPrefix) && busName.size() > mprisPrefix.size()) {
-      listing->names.push_back({std::string(busName), "", nullptr});
+      listing->names.push_back({std::string(busName), "", nullptr, nullptr});
     }
   }
   g_variant_iter_free(iter);
@@ -121,6 +127,7 @@ void onNames(GObject* source, GAsyncResult* result, gpointer data) {
 }  // namespace
 
 void listClients(GDBusConnection* bus, std::function<void(Value)> done) {
+  prefetchStore().keep({});  // drops what was read ahead for an older list
   g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                          "org.freedesktop.DBus", "ListNames", nullptr, G_VARIANT_TYPE("(as)"),
                          G_DBUS_CALL_FLAGS_NONE, busCallTimeoutMs, nullptr, onNames,

@@ -6,7 +6,8 @@
 #include "answer.h"
 #include "bus.h"
 #include "clients.h"
-#include "info.h"
+#include "player_info.h"
+#include "prefetch.h"
 
 using tunewhisk::Dictionary;
 using tunewhisk::Value;
@@ -27,22 +28,6 @@ Value ownerOnly(const Value& object) {
   const std::string* owner = object["owner"].text();
   if (owner == nullptr || owner->empty()) return Value();
   return Value(Dictionary{{"owner", Value(*owner)}});
-}
-
-double secondsSince1970() { return static_cast<double>(g_get_real_time()) / G_USEC_PER_SEC; }
-
-void onPlayerProperties(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* reply = static_cast<Reply*>(data);
-  GVariant* properties = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
-  if (properties == nullptr) {
-    (*reply)(Value());
-  } else {
-    GVariant* dictionary = g_variant_get_child_value(properties, 0);
-    (*reply)(infoFromProperties(dictionary, secondsSince1970()));
-    g_variant_unref(dictionary);
-    g_variant_unref(properties);
-  }
-  delete reply;
 }
 
 }  // namespace
@@ -83,14 +68,12 @@ TW_EXPORT void MRMediaRemoteGetNowPlayingInfoForPlayer(const Value* playerPath, 
     answerOn(queue, handler, userData, Value());
     return;
   }
-  onQueue(queue, [&] {
-    g_dbus_connection_call(bus, owner->c_str(), "/org/mpris/MediaPlayer2",
-                           "org.freedesktop.DBus.Properties", "GetAll",
-                           g_variant_new("(s)", "org.mpris.MediaPlayer2.Player"),
-                           G_VARIANT_TYPE("(a{sv})"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                           playerCallTimeoutMs, nullptr, onPlayerProperties,
-                           new Reply{handler, userData});
-  });
+  // Read ahead while the client list was built: no further round trip.
+  if (auto prefetched = prefetchStore().take(*owner)) {
+    prefetched->answer(queue, handler, userData);
+    return;
+  }
+  onQueue(queue, [&] { readPlayerInfo(bus, *owner, Reply{handler, userData}); });
 }
 
 }  // extern "C"

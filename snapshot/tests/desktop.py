@@ -102,8 +102,9 @@ class Desktop:
         wait_until(lambda: self.title_of(name) == title, "mpv's title")
         return mpv_pid, name
 
-    def start_stub(self, title, names):
-        stub_pid = self._start(["/usr/bin/python3", STUB_PLAYER, title] + names)
+    def start_stub(self, title, names, playing=False, player_delay_ms=0):
+        options = (["--playing"] if playing else []) + [f"--player-delay-ms={player_delay_ms}"]
+        stub_pid = self._start(["/usr/bin/python3", STUB_PLAYER] + options + [title] + names)
         wait_until(lambda: len(self.names_of(stub_pid)) == len(names), "the stub's names")
         return stub_pid
 

@@ -127,6 +127,45 @@ class SeveralPlayers(unittest.TestCase):
         self.assertEqual(set(by_title(outcome)), {"Song One", "Song Two", "Twin Song"})
 
 
+class LateInfo(unittest.TestCase):
+    """Players that answer the client list at once but their now-playing
+    info late: within the call timeout, and past it."""
+
+    SLOW_MS, PAST_TIMEOUT_MS = 400, 900
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = Desktop()
+        try:
+            cls.desktop.start_stub("Quick Song", [MPRIS_PREFIX + "quick"], playing=True)
+            cls.desktop.start_stub("Slow Song", [MPRIS_PREFIX + "slow"], playing=True,
+                                   player_delay_ms=cls.SLOW_MS)
+            cls.desktop.start_stub("Lost Song", [MPRIS_PREFIX + "lost"], playing=True,
+                                   player_delay_ms=cls.PAST_TIMEOUT_MS)
+        except BaseException:
+            cls.desktop.close()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+    def test_late_info_is_waited_for_and_stamped_when_it_came(self):
+        outcome = snapshot(self.desktop)
+        self.assertEqual(outcome.status, 0)
+        records = by_title(outcome)
+        self.assertEqual(set(records), {"Quick Song", "Slow Song"},
+                         "info past the call timeout gives no record")
+        # The stubs report 12 s at rate 1. Stamped when the answer came, the
+        # position moves on only by the moments until the record was made;
+        # stamped when it was asked for, it would be ahead by the delay.
+        for title in records:
+            with self.subTest(title=title):
+                self.assertEqual(records[title]["rate"], 1)
+                self.assertGreaterEqual(records[title]["positionMs"], 12000)
+                self.assertLess(records[title]["positionMs"], 12000 + self.SLOW_MS / 2)
+
+
 class NoBus(unittest.TestCase):
     def test_no_session_bus_fails_without_starting_one(self):
         env = {k: v for k, v in os.environ.items()

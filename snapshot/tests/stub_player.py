@@ -2,7 +2,9 @@
 """A minimal MPRIS player that owns every bus name given on the command line
 from one connection, the way some players register two names.
 
-Usage: stub_player.py TITLE NAME... (ends by itself after 120 s)
+Usage: stub_player.py [--playing] [--player-delay-ms=N] TITLE NAME...
+(ends by itself after 120 s). --player-delay-ms holds back each answer about
+org.mpris.MediaPlayer2.Player by N ms, the way a busy player answers late.
 """
 import sys
 
@@ -16,13 +18,25 @@ PLAYER = "org.mpris.MediaPlayer2.Player"
 
 
 class Player(dbus.service.Object):
-    def __init__(self, bus, title):
+    def __init__(self, bus, title, playing, player_delay_ms):
         super().__init__(bus, "/org/mpris/MediaPlayer2")
         self.title = title
+        self.status = "Playing" if playing else "Paused"
+        self.player_delay_ms = player_delay_ms
 
     @dbus.service.method("org.freedesktop.DBus.Properties", in_signature="s",
-                         out_signature="a{sv}")
-    def GetAll(self, interface):
+                         out_signature="a{sv}", async_callbacks=("reply", "fail"))
+    def GetAll(self, interface, reply, fail):
+        properties = self.properties(interface)
+        if interface == PLAYER and self.player_delay_ms > 0:
+            def answer_late():
+                reply(properties)
+                return False
+            GLib.timeout_add(self.player_delay_ms, answer_late)
+        else:
+            reply(properties)
+
+    def properties(self, interface):
         if interface == ROOT:
             return {"Identity": "Stub Player", "DesktopEntry": "stub-player"}
         if interface == PLAYER:
@@ -32,21 +46,25 @@ class Player(dbus.service.Object):
                 "mpris:trackid": dbus.ObjectPath("/stub/track/1"),
                 "mpris:length": dbus.Int64(90_000_000),
             }, signature="sv")
-            return {"PlaybackStatus": "Paused", "Rate": 1.0, "Position": dbus.Int64(12_000_000),
+            return {"PlaybackStatus": self.status, "Rate": 1.0, "Position": dbus.Int64(12_000_000),
                     "Metadata": metadata}
         return {}
 
     @dbus.service.method("org.freedesktop.DBus.Properties", in_signature="ss",
                          out_signature="v")
     def Get(self, interface, name):
-        return self.GetAll(interface)[name]
+        return self.properties(interface)[name]
 
 
 def main():
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
-    player = Player(bus, sys.argv[1])  # noqa: F841 (kept alive by the loop)
-    names = [dbus.service.BusName(name, bus) for name in sys.argv[2:]]  # noqa: F841
+    options = [a for a in sys.argv[1:] if a.startswith("--")]
+    title, *bus_names = [a for a in sys.argv[1:] if not a.startswith("--")]
+    delays = [int(o.split("=", 1)[1]) for o in options if o.startswith("--player-delay-ms=")]
+    player = Player(bus, title, "--playing" in options,  # noqa: F841 (kept alive by the loop)
+                    delays[-1] if delays else 0)
+    names = [dbus.service.BusName(name, bus) for name in bus_names]  # noqa: F841
     loop = GLib.MainLoop()
     GLib.timeout_add_seconds(120, loop.quit)
     loop.run()
