@@ -17,16 +17,24 @@ SONGS = [("Song One", "Artist A", "Album X"), ("Song Two", "Artist B", "Album Y"
          ("Song Three", "Artist C", "Album Z")]
 
 
-def wall_times(command, env, runs):
-    times = []
+def wall_time(command, env):
+    start = time.perf_counter()
+    done = subprocess.run(command, env=env, stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL, timeout=10)
+    elapsed = time.perf_counter() - start
+    if done.returncode != 0:
+        raise RuntimeError(f"{command[0]} failed with status {done.returncode}")
+    return elapsed
+
+
+def alternating_medians(commands, runs):
+    """Runs the (command, env) pairs in turn, `runs` times each, so that both see the same
+    load on a busy machine; answers the median wall time of each."""
+    times = [[] for _ in commands]
     for _ in range(runs):
-        start = time.perf_counter()
-        done = subprocess.run(command, env=env, stdout=subprocess.PIPE,
-                              stderr=subprocess.DEVNULL, timeout=10)
-        times.append(time.perf_counter() - start)
-        if done.returncode != 0:
-            raise RuntimeError(f"{command[0]} failed with status {done.returncode}")
-    return times
+        for i, (command, env) in enumerate(commands):
+            times[i].append(wall_time(command, env))
+    return [statistics.median(t) for t in times]
 
 
 def main():
@@ -40,9 +48,8 @@ def main():
             while len(desktop.processes) < count:
                 desktop.start_mpv(*SONGS[len(desktop.processes)])
             snapshot_env = dict(desktop.env, LD_PRELOAD=library)
-            ours = statistics.median(wall_times(["/bin/true"], snapshot_env, runs))
-            theirs = statistics.median(wall_times(["playerctl", "-a", "metadata"], desktop.env,
-                                                  runs))
+            ours, theirs = alternating_medians(
+                [(["/bin/true"], snapshot_env), (["playerctl", "-a", "metadata"], desktop.env)], runs)
             print(f"{count:>7} {ours * 1000:>12.1f} {theirs * 1000:>13.1f} "
                   f"{theirs / ours:>5.1f}x")
     finally:
