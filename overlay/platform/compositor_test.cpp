@@ -18,12 +18,10 @@ using nlohmann::json;
 
 // Pango keeps the fonts it has loaded in its default font map for the life of the process;
 // releasing it at the end lets the leak checker see only what the compositor itself keeps.
+// (Cairo's own static caches are left alone: resetting them races with Pango's font thread.)
 class ReleaseFonts : public testing::Environment {
  public:
-  void TearDown() override {
-    pango_cairo_font_map_set_default(nullptr);
-    cairo_debug_reset_static_data();
-  }
+  void TearDown() override { pango_cairo_font_map_set_default(nullptr); }
 };
 const auto* const kReleaseFonts = testing::AddGlobalTestEnvironment(new ReleaseFonts);
 
