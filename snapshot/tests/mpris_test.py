@@ -30,12 +30,19 @@ def playerctl_position(desktop, name):
     return float(desktop.playerctl("-p", name[len(MPRIS_PREFIX):], "position"))
 
 
-class OnePlayer(unittest.TestCase):
+class DesktopCase(unittest.TestCase):
+    """A private desktop shared by the class's tests, with the players that
+    start_players starts; closed, players and all, after the last test."""
+
+    @classmethod
+    def start_players(cls, desktop):
+        raise NotImplementedError
+
     @classmethod
     def setUpClass(cls):
         cls.desktop = Desktop()
         try:
-            _, cls.name = cls.desktop.start_mpv("Song One", "Artist A", "Album X")
+            cls.start_players(cls.desktop)
         except BaseException:
             cls.desktop.close()
             raise
@@ -43,6 +50,12 @@ class OnePlayer(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.desktop.close()
+
+
+class OnePlayer(DesktopCase):
+    @classmethod
+    def start_players(cls, desktop):
+        _, cls.name = desktop.start_mpv("Song One", "Artist A", "Album X")
 
     def player(self):
         return self.name[len(MPRIS_PREFIX):]
@@ -75,22 +88,12 @@ class OnePlayer(unittest.TestCase):
                                playerctl_position(self.desktop, self.name), delta=0.05)
 
 
-class SeveralPlayers(unittest.TestCase):
+class SeveralPlayers(DesktopCase):
     @classmethod
-    def setUpClass(cls):
-        cls.desktop = Desktop()
-        try:
-            cls.desktop.start_mpv("Song One", "Artist A", "Album X")
-            cls.desktop.start_mpv("Song Two", "Artist B", "Album Y")
-            cls.desktop.start_stub("Twin Song", [MPRIS_PREFIX + "twin",
-                                                 MPRIS_PREFIX + "twin.instance2"])
-        except BaseException:
-            cls.desktop.close()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.close()
+    def start_players(cls, desktop):
+        desktop.start_mpv("Song One", "Artist A", "Album X")
+        desktop.start_mpv("Song Two", "Artist B", "Album Y")
+        desktop.start_stub("Twin Song", [MPRIS_PREFIX + "twin", MPRIS_PREFIX + "twin.instance2"])
 
     def test_every_player_once_as_playerctl_sees_it(self):
         outcome = snapshot(self.desktop)
@@ -127,28 +130,19 @@ class SeveralPlayers(unittest.TestCase):
         self.assertEqual(set(by_title(outcome)), {"Song One", "Song Two", "Twin Song"})
 
 
-class LateInfo(unittest.TestCase):
+class LateInfo(DesktopCase):
     """Players that answer the client list at once but their now-playing
     info late: within the call timeout, and past it."""
 
     SLOW_MS, PAST_TIMEOUT_MS = 400, 900
 
     @classmethod
-    def setUpClass(cls):
-        cls.desktop = Desktop()
-        try:
-            cls.desktop.start_stub("Quick Song", [MPRIS_PREFIX + "quick"], playing=True)
-            cls.desktop.start_stub("Slow Song", [MPRIS_PREFIX + "slow"], playing=True,
-                                   player_delay_ms=cls.SLOW_MS)
-            cls.desktop.start_stub("Lost Song", [MPRIS_PREFIX + "lost"], playing=True,
-                                   player_delay_ms=cls.PAST_TIMEOUT_MS)
-        except BaseException:
-            cls.desktop.close()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.close()
+    def start_players(cls, desktop):
+        desktop.start_stub("Quick Song", [MPRIS_PREFIX + "quick"], playing=True)
+        desktop.start_stub("Slow Song", [MPRIS_PREFIX + "slow"], playing=True,
+                           player_delay_ms=cls.SLOW_MS)
+        desktop.start_stub("Lost Song", [MPRIS_PREFIX + "lost"], playing=True,
+                           player_delay_ms=cls.PAST_TIMEOUT_MS)
 
     def test_late_info_is_waited_for_and_stamped_when_it_came(self):
         outcome = snapshot(self.desktop)
