@@ -13,6 +13,7 @@ import base64
 import json
 import os
 import select
+import shutil
 import struct
 import subprocess
 import sys
@@ -68,19 +69,54 @@ def state_lines(artwork):
 
 
 def read_events(proc, wait):
-    """Prints the events that arrive within `wait` seconds."""
+    """Prints the events that arrive within `wait` seconds, and answers them."""
+    events = []
     deadline = time.monotonic() + wait
     while True:
         left = deadline - time.monotonic()
         if left <= 0:
-            return
+            return events
         ready, _, _ = select.select([proc.stdout], [], [], left)
         if not ready:
-            return
+            return events
         line = proc.stdout.readline()
         if not line:
-            return
+            return events
         print("event:", line.decode().rstrip(), flush=True)
+        events.append(json.loads(line))
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=10).stdout
+
+
+def play_the_user(proc, last_state):
+    """On a display with xdotool: drag the previewed panel, then press its close button, as a user
+    would, and show the events that come back."""
+    if not os.environ.get("DISPLAY") or not shutil.which("xdotool"):
+        return
+    found = xdotool("search", "--name", "^glimmerpane$").split()
+    if not found:
+        return
+    geometry = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", found[0]).split())
+    x, y, width, height = (int(geometry[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+    print("user: drags the panel by its background", flush=True)
+    xdotool("mousemove", str(x + 12), str(y + height - 12), "mousedown", "1")
+    for step in range(1, 11):
+        xdotool("mousemove", str(x + 12 - 25 * step), str(y + height - 12 - 20 * step))
+    xdotool("mouseup", "1")
+    # The host keeps the reported position in its state; the next line shows the panel there.
+    for event in read_events(proc, 0.5):
+        if "position" in event:
+            last_state = dict(last_state, positionX=event["position"]["x"], positionY=event["position"]["y"])
+    proc.stdin.write(json.dumps(last_state, separators=(",", ":")).encode() + b"\n")
+    proc.stdin.flush()
+    read_events(proc, 0.3)
+    geometry = dict(line.split("=") for line in xdotool("getwindowgeometry", "--shell", found[0]).split())
+    x, y, width = int(geometry["X"]), int(geometry["Y"]), int(geometry["WIDTH"])
+    print("user: presses the close button", flush=True)
+    xdotool("mousemove", str(x + width - 23), str(y + 19), "click", "1")
+    read_events(proc, 0.5)
 
 
 def main():
@@ -106,6 +142,7 @@ def main():
               f"{sum(w['active'] for w in state['highlightWords'])}/{len(state['highlightWords'])}", flush=True)
         read_events(proc, args.seconds_per_line)
 
+    play_the_user(proc, state)
     proc.stdin.close()
     read_events(proc, 2)
     print("glimmerpane exited with status", proc.wait(timeout=10), flush=True)
