@@ -2,7 +2,7 @@
 
 #include "host/overlay.h"
 #include "host/preview.h"
-#include "host/state_read.h"
+#include "platform/json_read.h"
 #include "render/render_pass.h"
 
 namespace gp {

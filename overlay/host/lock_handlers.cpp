@@ -3,7 +3,7 @@
 #include "host/emit.h"
 #include "host/overlay.h"
 #include "host/preview.h"
-#include "host/state_read.h"
+#include "platform/json_read.h"
 
 namespace gp {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "host/overlay.h"
-#include "host/state_read.h"
+#include "platform/json_read.h"
 #include "platform/base64.h"
 #include "platform/image_decoder.h"
 #include "platform/unicode.h"

@@ -3,7 +3,7 @@
 #include "host/emit.h"
 #include "host/lock_handlers.h"
 #include "host/overlay.h"
-#include "host/state_read.h"
+#include "platform/json_read.h"
 #include "render/content.h"
 #include "render/placement.h"
 

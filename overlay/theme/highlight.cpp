@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "platform/gradient_image.h"
-#include "theme/json_member.h"
+#include "platform/json_read.h"
 #include "theme/lock_theme.h"
 
 namespace gp {
@@ -11,16 +11,16 @@ Color LockTheme::highlight(const nlohmann::json& appearance, const Rect& bounds)
   // Only the width shapes the gradient across the line, so the height is not part of the key.
   if (!highlightKey_.update(canonicalJson(appearance), {}, bounds.width)) return highlightFill_;
 
-  const auto* stops = member::arrayOf(appearance, "highlightStops", [](const auto& e) { return e.is_object(); });
+  const auto* stops = arrayOfObjects(appearance, "highlightStops");
   if (!stops || stops->size() < 2) {
-    highlightFill_ = color(member::string(appearance, "highlightColor").value_or("#ffffff"));
+    highlightFill_ = color(stringOr(appearance, "highlightColor", "#ffffff"));
     return highlightFill_;
   }
   std::vector<Color> colors;
   std::vector<double> locations;
   for (const auto& stop : *stops) {
-    colors.push_back(color(member::string(stop, "color").value_or("#ffffff")));
-    locations.push_back(member::number(stop, "at").value_or(0));
+    colors.push_back(color(stringOr(stop, "color", "#ffffff")));
+    locations.push_back(numberOf(stop, "at").value_or(0));
   }
   const double width = std::max(bounds.width, 1.0);
   const double height = std::max(bounds.height, 1.0);

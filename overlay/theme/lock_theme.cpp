@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/gaussian_blur.h"
-#include "theme/json_member.h"
+#include "platform/json_read.h"
 #include "theme/artwork_colors.h"
 
 namespace gp {
@@ -21,7 +21,7 @@ constexpr double kLightBackground = 0.6;  // luminance above which text turns da
 
 std::vector<Color> stopColors(const nlohmann::json& appearance) {
   std::vector<Color> colors;
-  if (const auto* stops = member::arrayOf(appearance, "stops", [](const auto& e) { return e.is_string(); })) {
+  if (const auto* stops = arrayOf(appearance, "stops", [](const auto& e) { return e.is_string(); })) {
     for (const auto& stop : *stops) colors.push_back(LockTheme::color(stop.template get<std::string>()));
   } else {
     for (const char* text : kDefaultStops) colors.push_back(LockTheme::color(text));
@@ -57,20 +57,20 @@ void LockTheme::apply(const nlohmann::json& appearance, const Image& image, cons
   gradient_->frame = bounds;
   scrim_->frame = bounds;
   // The blurred artwork overhangs the view so that its soft edges fall outside the glass.
-  const bool art = member::string(appearance, "background") == "art";
+  const bool art = stringOr(appearance, "background") == "art";
   picture_->frame = art ? bounds.insetBy(-0.1 * bounds.width, -0.1 * bounds.height) : bounds;
   if (signature_.update(canonicalJson(appearance), imageKey, bounds.width)) recompute(appearance, image);
   Transaction::commit();
 }
 
 void LockTheme::recompute(const nlohmann::json& appearance, const Image& image) {
-  const auto dim = member::number(appearance, "backgroundDim");
+  const auto dim = numberOf(appearance, "backgroundDim");
   picture_->contents.reset();
   scrim_->colors.reset();
   foreground_ = Color::white();
   secondary_ = Color::white().withAlpha(0.62 - dim.value_or(kDefaultDim) / 500);
 
-  const std::string mode = member::string(appearance, "background").value_or("gradient");
+  const std::string_view mode = stringOr(appearance, "background", "gradient");
 
   gradient_->colors = stopColors(appearance);
   gradient_->locations = kStopLocations;
@@ -82,7 +82,7 @@ void LockTheme::recompute(const nlohmann::json& appearance, const Image& image) 
   scrim_->locations = std::vector<double>{0, 0.4, 1};
 
   if (mode == "solid") {
-    const Color solid = color(member::string(appearance, "backgroundColor").value_or("#1f2a24"));
+    const Color solid = color(stringOr(appearance, "backgroundColor", "#1f2a24"));
     gradient_->colors = std::vector<Color>{solid, solid};
     gradient_->locations = std::vector<double>{0, 1};
     const auto device = solid.toDeviceRGB();
@@ -98,7 +98,7 @@ void LockTheme::recompute(const nlohmann::json& appearance, const Image& image) 
   if (!image || image->width <= 0 || image->height <= 0) return;
 
   if (mode == "art") {
-    const double radius = std::max(member::number(appearance, "backgroundBlur").value_or(kDefaultBlurRadius), 0.0);
+    const double radius = std::max(numberOf(appearance, "backgroundBlur").value_or(kDefaultBlurRadius), 0.0);
     picture_->contents = std::make_shared<const Bitmap>(gaussianBlur(*image, artBlurSigma(image->width, radius)));
   } else if (mode == "colours") {
     const auto average = averageArtworkColor(*image);

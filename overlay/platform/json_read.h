@@ -7,8 +7,9 @@
 
 namespace gp {
 
-// Typed reads of a JSON object's members. A member that is absent, null or of another JSON type
-// counts as absent. Booleans are only the literals true and false; numbers are any JSON number.
+// Typed reads of a JSON object's members (the state object, the appearance settings). A member
+// that is absent, null or of another JSON type counts as absent. Booleans are only the literals
+// true and false; numbers are any JSON number.
 
 inline const nlohmann::json* member(const nlohmann::json& object, std::string_view key) {
   if (!object.is_object()) return nullptr;
@@ -33,14 +34,19 @@ inline std::string_view stringOr(const nlohmann::json& object, std::string_view 
   return value && value->is_string() ? std::string_view(value->get_ref<const std::string&>()) : fallback;
 }
 
-// The array member if every element is an object (an empty array counts), else none.
-inline const nlohmann::json* arrayOfObjects(const nlohmann::json& object, std::string_view key) {
+// The array member if every element satisfies `accepts` (an empty array counts), else none.
+template <typename Accepts>
+const nlohmann::json* arrayOf(const nlohmann::json& object, std::string_view key, Accepts accepts) {
   const auto* value = member(object, key);
   if (!value || !value->is_array()) return nullptr;
   for (const auto& element : *value) {
-    if (!element.is_object()) return nullptr;
+    if (!accepts(element)) return nullptr;
   }
   return value;
+}
+
+inline const nlohmann::json* arrayOfObjects(const nlohmann::json& object, std::string_view key) {
+  return arrayOf(object, key, [](const nlohmann::json& element) { return element.is_object(); });
 }
 
 }  // namespace gp
