@@ -6,10 +6,7 @@ namespace gp {
 
 void HeadlessPresenter::orderFront() {
   shown_ = true;
-  if (panel_ && panel_->contentView()) {
-    frame_ = composite(*panel_->contentView(), scale_);
-    ++composited_;
-  }
+  if (panel_ && panel_->contentView()) frame_ = composite(*panel_->contentView(), scale_);
 }
 
 }  // namespace gp

@@ -23,14 +23,12 @@ class HeadlessPresenter : public Presenter {
 
   bool isShown() const { return shown_; }
   const Bitmap& lastFrame() const { return frame_; }
-  int framesComposited() const { return composited_; }
 
  private:
   Panel* panel_ = nullptr;
   double scale_;
   bool shown_ = false;
   Bitmap frame_;
-  int composited_ = 0;
 };
 
 }  // namespace gp

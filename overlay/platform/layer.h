@@ -43,19 +43,14 @@ class GradientLayer : public Layer {
   Point endPoint{0.5, 0};
 };
 
-// Groups layer changes so that they show together, in one repaint, without animation.
-// The compositor repaints from the scene when asked, so the transaction only counts nesting.
+// Groups layer changes so that they show together, in one repaint, without animation. The
+// compositor paints the whole scene when the panel is ordered front, so every change made between
+// two paints already shows at once: beginning and committing have nothing more to do.
 class Transaction {
  public:
-  static void begin() { ++depth_; }
+  static void begin() {}
   static void setDisableActions(bool) {}
-  static void commit() {
-    if (depth_ > 0) --depth_;
-  }
-  static int depth() { return depth_; }
-
- private:
-  static inline int depth_ = 0;
+  static void commit() {}
 };
 
 }  // namespace gp

@@ -17,19 +17,6 @@ void appendRepaired(std::string& out, std::string_view piece) {
 
 }  // namespace
 
-bool isValidUtf8(std::string_view bytes) {
-  const gchar* end = nullptr;
-  std::size_t start = 0;
-  while (start <= bytes.size()) {
-    std::size_t nul = bytes.find('\0', start);
-    std::string_view piece = bytes.substr(start, nul == std::string_view::npos ? std::string_view::npos : nul - start);
-    if (!piece.empty() && !g_utf8_validate_len(piece.data(), piece.size(), &end)) return false;
-    if (nul == std::string_view::npos) break;
-    start = nul + 1;
-  }
-  return true;
-}
-
 std::string makeValidUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

@@ -6,7 +6,6 @@ namespace gp {
 
 // Valid UTF-8 comes back unchanged; invalid byte sequences become U+FFFD.
 std::string makeValidUtf8(std::string_view bytes);
-bool isValidUtf8(std::string_view bytes);
 
 // Equality of Unicode text: both sides compared in canonical composed form (NFC).
 bool equalNFC(std::string_view a, std::string_view b);
