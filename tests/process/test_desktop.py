@@ -1,13 +1,13 @@
 """The overlay on a real X11 desktop: lock, unlock, sleep and wake from D-Bus signals; the window's
 place, size and pixels; the close button, dragging and click-through with real pointer input."""
-import os
-import sys
+import subprocess
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import desktop_env  # noqa: E402
-from desktop_env import SCREEN_HEIGHT, SCREEN_WIDTH, wait_until  # noqa: E402
+from overlay_desktop import OverlayDesktop
+from pyfixtures.processes import stop_process
+from pyfixtures.waiting import wait_until
+from pyfixtures.xvfb import SCREEN_HEIGHT, SCREEN_WIDTH
 
 PREVIEW = {"visible": True, "preview": True, "line": "Under the glass"}
 LOCKED_STATE = {"visible": True, "line": "Under the glass"}
@@ -19,7 +19,7 @@ class DesktopTest(unittest.TestCase):
     locked_at_start = False
 
     def setUp(self):
-        self.desktop = desktop_env.Desktop(locked_at_start=self.locked_at_start)
+        self.desktop = OverlayDesktop(locked_at_start=self.locked_at_start)
         self.addCleanup(self.desktop.stop)
         self.overlay, self.ready = self.desktop.start_overlay()
         self.addCleanup(self.overlay.stop)
@@ -27,9 +27,8 @@ class DesktopTest(unittest.TestCase):
     def show(self, state):
         """Sends a state and waits until the window is on screen; returns its id."""
         self.overlay.send(state)
-        window = wait_until(self.desktop.overlay_window)
-        self.assertIsNotNone(window, "no overlay window")
-        self.assertTrue(self.desktop.wait_viewable(window, True), "the overlay did not come on screen")
+        window = wait_until(self.desktop.overlay_window, "the overlay window")
+        self.desktop.wait_viewable(window, True, "the overlay to come on screen")
         return window
 
     def expect_event(self, expected, timeout=5.0):
@@ -48,7 +47,7 @@ class LockAndSleepTest(DesktopTest):
         self.assertEqual(self.ready, {"ready": True, "locked": False})
         window = self.show(PREVIEW)
         self.lock()
-        self.assertTrue(self.desktop.wait_viewable(window, False), "the lock did not take the panel down")
+        self.desktop.wait_viewable(window, False, "the lock to take the panel down")
         self.desktop.screensaver_active_changed(False, interface="org.gnome.ScreenSaver", path="/org/gnome/ScreenSaver")
         self.expect_event({"locked": False})
         self.expect_no_event()
@@ -63,7 +62,7 @@ class LockAndSleepTest(DesktopTest):
         self.assertTrue(self.desktop.window_info(window)["viewable"], "a stranger's sleep signal hid the panel")
 
         self.desktop.prepare_for_sleep_from_login(True)
-        self.assertTrue(self.desktop.wait_viewable(window, False), "sleep did not take the panel down")
+        self.desktop.wait_viewable(window, False, "sleep to take the panel down")
         self.expect_no_event()
         self.desktop.prepare_for_sleep_from_login(False)
         self.expect_event({"locked": True})
@@ -90,13 +89,12 @@ class LockedPanelTest(DesktopTest):
         self.assertEqual(self.desktop.window_under_pointer(*centre), self.desktop.root_window())
 
         # Another window mapped over the panel is put below it again by the lock-screen space.
-        other = desktop_env.subprocess.Popen(
+        other = subprocess.Popen(
             ["xmessage", "-geometry", f"400x200+{LEFT - 20}+{TOP - 20}", "covering the overlay"],
-            env=self.desktop.env, stdout=desktop_env.subprocess.DEVNULL, stderr=desktop_env.subprocess.DEVNULL)
-        self.addCleanup(lambda: (other.kill(), other.wait(timeout=5)))
-        on_top = wait_until(lambda: len(self.desktop.stacking_order()) > 1
-                            and self.desktop.stacking_order()[0] == window)
-        self.assertTrue(on_top, f"stacking {self.desktop.stacking_order()} has {window} below")
+            env=self.desktop.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(stop_process, other)
+        wait_until(lambda: len(self.desktop.stacking_order()) > 1 and self.desktop.stacking_order()[0] == window,
+                   f"the overlay {window:#x} back above the covering window")
 
     def test_locked_panel_takes_the_mouse_when_the_host_allows_dragging(self):
         self.lock()
@@ -123,7 +121,7 @@ class PreviewTest(DesktopTest):
         y = TOP + (H - (H - 28 + 9))
         self.desktop.xdotool("mousemove", str(x), str(y), "click", "1")
         self.expect_event({"previewClosed": True})
-        self.assertTrue(self.desktop.wait_viewable(window, False), "the preview stayed on screen")
+        self.desktop.wait_viewable(window, False, "the preview to leave the screen")
         self.expect_no_event()
 
     def test_drag_reports_the_new_centre_once(self):

@@ -10,6 +10,7 @@ import signal
 import unittest
 
 import harness
+from pyfixtures.desktop import Desktop, no_desktop_env
 
 ERROR = {"error": "Native lock-screen space is unavailable on this macOS version."}
 VISIBLE = '{"visible":true}'
@@ -23,7 +24,7 @@ def line_of_size(size, terminator="\n"):
 
 class StartUp(unittest.TestCase):
     def test_ready_without_a_bus_says_unlocked(self):
-        proc = harness.Process([harness.binary()], harness.clean_env())
+        proc = harness.Process([harness.binary()], no_desktop_env())
         try:
             self.assertEqual(proc.read_event(), {"ready": True, "locked": False})
         finally:
@@ -31,16 +32,13 @@ class StartUp(unittest.TestCase):
 
     def test_ready_reports_the_screensavers_lock_flag(self):
         for active in (True, False):
-            with self.subTest(active=active):
-                bus = harness.Bus()
-                saver = harness.screensaver_mock(bus.address, active)
-                proc = harness.Process([harness.binary()], harness.clean_env(DBUS_SESSION_BUS_ADDRESS=bus.address))
+            with self.subTest(active=active), Desktop() as desktop:
+                desktop.start_screensaver(active)
+                proc = harness.Process([harness.binary()], desktop.env)
                 try:
                     self.assertEqual(proc.read_event(), {"ready": True, "locked": active})
                 finally:
                     proc.stop()
-                    saver.stop()
-                    bus.stop()
 
 
 class LockedWithoutSpaces(unittest.TestCase):
@@ -48,18 +46,19 @@ class LockedWithoutSpaces(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.bus = harness.Bus()
-        cls.saver = harness.screensaver_mock(cls.bus.address, True)
-        cls.folder = harness.temp_dir()
-        cls.program = os.path.join(cls.folder.name, "glimmerpane")
-        shutil.copy(harness.binary(), cls.program)
-        cls.env = harness.clean_env(DBUS_SESSION_BUS_ADDRESS=cls.bus.address)
+        cls.desktop = Desktop()
+        try:
+            cls.desktop.start_screensaver(True)
+            cls.program = os.path.join(cls.desktop.dir, "glimmerpane")
+            shutil.copy(harness.binary(), cls.program)
+        except BaseException:
+            cls.desktop.stop()
+            raise
+        cls.env = cls.desktop.env
 
     @classmethod
     def tearDownClass(cls):
-        cls.saver.stop()
-        cls.bus.stop()
-        cls.folder.cleanup()
+        cls.desktop.stop()
 
     def start(self, stdin=None):
         proc = harness.Process([self.program], self.env, **({"stdin": stdin} if stdin is not None else {}))
@@ -124,7 +123,7 @@ class Ending(unittest.TestCase):
     def test_end_of_input_and_sigterm_end_with_status_0_and_no_output(self):
         for how in ("end of input", "SIGTERM"):
             with self.subTest(how):
-                proc = harness.Process([harness.binary()], harness.clean_env())
+                proc = harness.Process([harness.binary()], no_desktop_env())
                 try:
                     self.assertEqual(proc.read_event(), {"ready": True, "locked": False})
                     proc.send({"visible": True, "preview": True, "line": "la"})
@@ -138,7 +137,7 @@ class Ending(unittest.TestCase):
                     proc.stop()
 
     def test_repeated_sigterm_never_kills(self):
-        proc = harness.Process([harness.binary()], harness.clean_env())
+        proc = harness.Process([harness.binary()], no_desktop_env())
         try:
             self.assertEqual(proc.read_event(), {"ready": True, "locked": False})
             for _ in range(3):
