@@ -10,8 +10,9 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests"))
-from desktop import Desktop  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(HERE, "..", "tests"), os.path.join(HERE, "..", "..", "tests")]
+from players import PlayerDesktop  # noqa: E402
 
 SONGS = [("Song One", "Artist A", "Album X"), ("Song Two", "Artist B", "Album Y"),
          ("Song Three", "Artist C", "Album Z")]
@@ -41,19 +42,19 @@ def main():
     build_dir = sys.argv[1]
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 30
     library = os.path.join(build_dir, "libtunewhisk.so")
-    desktop = Desktop()
+    desktop = PlayerDesktop()
     try:
         print(f"{'players':>7} {'snapshot ms':>12} {'playerctl ms':>13} {'ratio':>6}")
         for count in (1, 3):
-            while len(desktop.processes) < count:
-                desktop.start_mpv(*SONGS[len(desktop.processes)])
+            while len(desktop.players) < count:
+                desktop.start_mpv(*SONGS[len(desktop.players)])
             snapshot_env = dict(desktop.env, LD_PRELOAD=library)
             ours, theirs = alternating_medians(
                 [(["/bin/true"], snapshot_env), (["playerctl", "-a", "metadata"], desktop.env)], runs)
             print(f"{count:>7} {ours * 1000:>12.1f} {theirs * 1000:>13.1f} "
                   f"{theirs / ours:>5.1f}x")
     finally:
-        desktop.close()
+        desktop.stop()
 
 
 if __name__ == "__main__":

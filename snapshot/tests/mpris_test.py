@@ -8,7 +8,8 @@ import signal
 import sys
 import unittest
 
-from desktop import MPRIS_PREFIX, Desktop, wait_until
+from players import MPRIS_PREFIX, WAIT_S, PlayerDesktop
+from pyfixtures.waiting import wait_until
 from snaprun import Host
 
 BUILD_DIR = None
@@ -40,16 +41,16 @@ class DesktopCase(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.desktop = Desktop()
+        cls.desktop = PlayerDesktop()
         try:
             cls.start_players(cls.desktop)
         except BaseException:
-            cls.desktop.close()
+            cls.desktop.stop()
             raise
 
     @classmethod
     def tearDownClass(cls):
-        cls.desktop.close()
+        cls.desktop.stop()
 
 
 class OnePlayer(DesktopCase):
@@ -79,7 +80,7 @@ class OnePlayer(DesktopCase):
         self.desktop.playerctl("-p", self.player(), "pause")
         self.addCleanup(self.desktop.playerctl, "-p", self.player(), "play")
         wait_until(lambda: self.desktop.playerctl("-p", self.player(), "status") == "Paused",
-                   "the pause")
+                   "the pause", timeout=WAIT_S)
         outcome = snapshot(self.desktop)
         self.assertEqual(outcome.status, 0)
         [record] = outcome.records()
@@ -123,7 +124,7 @@ class SeveralPlayers(DesktopCase):
 
     def test_a_frozen_player_does_not_hold_up_the_others(self):
         pid, _ = self.desktop.start_mpv("Frozen Song", "Artist C", "Album Z")
-        self.addCleanup(self.desktop.stop, pid)
+        self.addCleanup(self.desktop.stop_player, pid)
         os.kill(pid, signal.SIGSTOP)
         outcome = snapshot(self.desktop)
         self.assertEqual(outcome.status, 0, "ended by the timeout")

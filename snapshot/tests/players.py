@@ -1,31 +1,20 @@
-"""A private session bus with real MPRIS players on it, for the process tests.
+"""Real media players on a private desktop, for the snapshot's process tests: mpv with its MPRIS
+script playing a tagged file made with sox, and a stub player for what mpv cannot show.
 
-Everything started here is stopped by `close()` (and by the processes' own
-time limits when a test run is killed).
-"""
+Every player runs under a time limit of its own and is stopped with the desktop."""
 import os
 import signal
 import subprocess
-import tempfile
-import time
 
-import dbus
+from pyfixtures.desktop import Desktop
+from pyfixtures.waiting import wait_until
 
 MPRIS_PREFIX = "org.mpris.MediaPlayer2."
 MPV_SCRIPT = "/usr/lib/mpv-mpris/mpris.so"
 STUB_PLAYER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "stub_player.py")
+# Players take their time to start and to answer on a busy machine.
 WAIT_S = 15
 PLAYER_LIFETIME_S = "180"
-
-
-def wait_until(condition, what):
-    deadline = time.monotonic() + WAIT_S
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise TimeoutError(f"timed out waiting for {what}")
 
 
 def tagged_file(directory, title, artist, album, seconds=300):
@@ -37,42 +26,30 @@ def tagged_file(directory, title, artist, album, seconds=300):
     return path
 
 
-class Desktop:
-    def __init__(self):
-        self.dir = tempfile.mkdtemp(prefix="tunewhisk-desktop-")
-        self.processes = []
-        started = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
-                                  "--print-pid=1"], stdout=subprocess.PIPE, text=True,
-                                 check=True, timeout=10)
-        address, pid = started.stdout.split()
-        self.bus_pid = int(pid)
-        self.env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=address)
-        self.env.pop("DISPLAY", None)
-        self.bus = dbus.bus.BusConnection(address)
-        self.daemon = self.bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
+class PlayerDesktop(Desktop):
+    """A desktop without a display; `players` holds the pid of every player started on it."""
 
-    def close(self):
-        for process, pid in self.processes:
-            self.stop(pid)
-            process.wait(timeout=10)
-        self.bus.close()
-        os.kill(self.bus_pid, signal.SIGTERM)
-        subprocess.run(["rm", "-rf", self.dir], check=False)
+    def __init__(self):
+        super().__init__()
+        self.players = []
 
     def _start(self, command):
         """Starts `command` under a time limit; returns its pid."""
         process = subprocess.Popen(["timeout", PLAYER_LIFETIME_S] + command, env=self.env,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            pid = wait_until(lambda: _child_pid(process.pid), f"{command[0]} to start")
-        except TimeoutError:
+            pid = wait_until(lambda: _child_pid(process.pid), f"{command[0]} to start",
+                             timeout=WAIT_S)
+        except BaseException:
             process.kill()
+            process.wait(timeout=10)
             raise
-        self.processes.append((process, pid))
+        self.add_cleanup(lambda: (self.stop_player(pid), process.wait(timeout=10)))
+        self.players.append(pid)
         return pid
 
     @staticmethod
-    def stop(pid):
+    def stop_player(pid):
         """Ends a player, frozen or not (its time limit then ends too)."""
         for sig in (signal.SIGCONT, signal.SIGKILL):
             try:
@@ -81,13 +58,14 @@ class Desktop:
                 return
 
     def names_of(self, pid):
-        names = self.daemon.ListNames(dbus_interface="org.freedesktop.DBus", timeout=2)
+        daemon = self.session_bus.get_object("org.freedesktop.DBus", "/org/freedesktop/DBus")
+        names = daemon.ListNames(dbus_interface="org.freedesktop.DBus", timeout=2)
         return sorted(str(n) for n in names if n.startswith(MPRIS_PREFIX) and
-                      self.daemon.GetConnectionUnixProcessID(
+                      daemon.GetConnectionUnixProcessID(
                           n, dbus_interface="org.freedesktop.DBus", timeout=2) == pid)
 
     def title_of(self, name):
-        player = self.bus.get_object(name, "/org/mpris/MediaPlayer2")
+        player = self.session_bus.get_object(name, "/org/mpris/MediaPlayer2")
         metadata = player.Get("org.mpris.MediaPlayer2.Player", "Metadata",
                               dbus_interface="org.freedesktop.DBus.Properties", timeout=2)
         return str(metadata.get("xesam:title", ""))
@@ -98,14 +76,15 @@ class Desktop:
         media = tagged_file(self.dir, title, artist, album)
         mpv_pid = self._start(["mpv", "--no-config", "--ao=null", "--vo=null",
                                f"--script={MPV_SCRIPT}", media])
-        [name] = wait_until(lambda: self.names_of(mpv_pid), "mpv's bus name")
-        wait_until(lambda: self.title_of(name) == title, "mpv's title")
+        [name] = wait_until(lambda: self.names_of(mpv_pid), "mpv's bus name", timeout=WAIT_S)
+        wait_until(lambda: self.title_of(name) == title, "mpv's title", timeout=WAIT_S)
         return mpv_pid, name
 
     def start_stub(self, title, names, playing=False, player_delay_ms=0):
         options = (["--playing"] if playing else []) + [f"--player-delay-ms={player_delay_ms}"]
         stub_pid = self._start(["/usr/bin/python3", STUB_PLAYER] + options + [title] + names)
-        wait_until(lambda: len(self.names_of(stub_pid)) == len(names), "the stub's names")
+        wait_until(lambda: len(self.names_of(stub_pid)) == len(names), "the stub's names",
+                   timeout=WAIT_S)
         return stub_pid
 
     def playerctl(self, *arguments):
