@@ -16,14 +16,46 @@ if [ -n "${DISPLAY:-}" ]; then
   exec install/bin/demo_host.py --out "$out" --seconds-per-line 0.6
 fi
 
-# No display: a private X server, and a screenshot of its screen while the overlay is up.
-read_fd_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp 3>"$read_fd_file" >/dev/null 2>&1 &
+# No display: a private X server, and a screenshot of its screen while the overlay is up. Both run
+# in the background; on the way out (done, failed or interrupted) both are ended, so the script
+# always returns by itself.
+display_file=$(mktemp)
+xvfb= shot=
+stop_background() {
+  [ -z "$shot" ] || kill "$shot" 2>/dev/null || true
+  if [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; then
+    for _ in $(seq 50); do kill -0 "$xvfb" 2>/dev/null || break; sleep 0.1; done
+  fi
+  rm -f "$display_file"
+}
+trap stop_background EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# Xvfb picks a free display number itself and writes it to fd 3 once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -f "$read_fd_file"' EXIT
-for _ in $(seq 50); do [ -s "$read_fd_file" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$read_fd_file")"
+for _ in $(seq 100); do
+  [ -s "$display_file" ] && break
+  kill -0 "$xvfb" 2>/dev/null || break
+  sleep 0.1
+done
+display_number=$(head -n1 "$display_file")
+if [ -z "$display_number" ]; then
+  echo "demo: Xvfb gave no display, so there is no screen to show the overlay on." >&2
+  echo "demo: is the xvfb package installed? Or set DISPLAY to show it on a running X server." >&2
+  exit 1
+fi
+export DISPLAY=":$display_number"
 echo "no display: showing the overlay on a private X server $DISPLAY"
-( sleep 3; import -window root "$out/screen.png" && echo "wrote $out/screen.png (the X server's screen; translucent pixels show over black)" ) &
+
+( sleep 3
+  timeout 10 import -window root "$out/screen.png" &&
+    echo "wrote $out/screen.png (the X server's screen; translucent pixels show over black)" ) &
+shot=$!
 install/bin/demo_host.py --out "$out" --seconds-per-line 0.6
-wait
+# Only the screenshot is waited for: the X server runs until the exit trap ends it.
+if ! wait "$shot"; then
+  echo "demo: taking the picture of the screen failed" >&2
+  exit 1
+fi
