@@ -7,7 +7,7 @@
 #include "platform/panel.h"
 #include "platform/platform.h"
 #include "platform/view.h"
-#include "render/lock_screen_space.h"
+#include "platform/lock_screen_space.h"
 #include "render/vinyl_view.h"
 #include "theme/lock_theme.h"
 

@@ -1,10 +1,10 @@
-// The window-server spaces library: the seven functions of render/spaces_api.h over the spaces
+// The window-server spaces library: the seven functions of spaces_api.h over the spaces
 // of this process. On X11 the windows of a shown space stay above every other window.
 #include <cstdint>
 #include <vector>
 
 #include "platform/spaces/space_registry.h"
-#include "render/spaces_api.h"
+#include "platform/spaces/spaces_api.h"
 
 #define GP_SPACES_EXPORT extern "C" __attribute__((visibility("default")))
 

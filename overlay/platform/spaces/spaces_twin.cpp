@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/spaces/spaces_twin.h"
-#include "render/spaces_api.h"
+#include "platform/spaces/spaces_api.h"
 
 #define TWIN_EXPORT extern "C" __attribute__((visibility("default")))
 
