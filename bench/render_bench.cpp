@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/overlay.h"
 #include "host/intake.h"
-#include "host/overlay.h"
 #include "platform/base64.h"
 #include "platform/headless_presenter.h"
 #include "platform/main_loop.h"

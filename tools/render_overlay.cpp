@@ -11,8 +11,8 @@
 #include <iterator>
 #include <string>
 
+#include "core/overlay.h"
 #include "host/intake.h"
-#include "host/overlay.h"
 #include "host/state_line.h"
 #include "platform/executable_path.h"
 #include "platform/headless_presenter.h"

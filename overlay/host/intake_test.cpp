@@ -1,6 +1,6 @@
 #include "host/intake.h"
 
-#include "host/overlay_fixture.h"
+#include "host/host_fixture.h"
 #include "host/preview.h"
 
 namespace gp {
@@ -9,7 +9,7 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-using Intake = OverlayTest;
+using Intake = HostTest;
 
 TEST_F(Intake, ReplacesTheWholeState) {
   send({{"visible", true}, {"title", "a"}});

@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <string>
 
-#include "host/emit.h"
+#include "core/emit.h"
+#include "core/hide.h"
+#include "core/overlay.h"
 #include "host/host_reader.h"
 #include "host/intake.h"
 #include "host/lock_handlers.h"
-#include "host/overlay.h"
 #include "host/preview.h"
+#include "host/user_actions.h"
 #include "platform/desktop_signals.h"
 #include "platform/executable_path.h"
 #include "platform/headless_presenter.h"
@@ -26,6 +28,7 @@ int main() {
 
   Overlay overlay(loop, *presenter, readScreenLockedAtStart(),
                   executableDirectory() + "/" + kSpacesLibraryName);
+  connectUserActions(overlay);
 
   DesktopSignals desktop({
       .screenLocked = [&overlay] { onScreenLocked(overlay); },

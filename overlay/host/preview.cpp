@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cmath>
 
-#include "host/emit.h"
-#include "host/overlay.h"
+#include "core/emit.h"
+#include "core/overlay.h"
 #include "render/render_pass.h"
 
 namespace gp {
@@ -26,8 +26,6 @@ void cancel(std::unique_ptr<Timer>& timer) {
 // Keeps a position fraction in [0, 1]; a value that is not a number becomes 1.
 double clampFraction(double value) { return std::fmax(std::fmin(value, 1.0), 0.0); }
 }  // namespace
-
-void PreviewActions::closePreview() const { gp::closePreview(overlay); }
 
 void startPreview(Overlay& overlay) {
   overlay.previewUntil = overlay.platform.now() + kPreviewDuration;

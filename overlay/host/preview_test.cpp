@@ -1,6 +1,6 @@
 #include "host/preview.h"
 
-#include "host/overlay_fixture.h"
+#include "host/host_fixture.h"
 
 namespace gp {
 namespace {
@@ -8,7 +8,7 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-using Preview = OverlayTest;
+using Preview = HostTest;
 
 const json kPreviewLine = {{"preview", true}, {"visible", true}, {"line", "la la"}};
 

@@ -2,11 +2,12 @@
 
 #include <string>
 
-#include "host/overlay.h"
-#include "platform/json_read.h"
+#include "core/json_read.h"
+#include "core/overlay.h"
 #include "platform/base64.h"
 #include "platform/image_decoder.h"
 #include "platform/unicode.h"
+#include "theme/lock_theme.h"
 
 namespace gp {
 
@@ -28,6 +29,12 @@ void takeArtwork(Overlay& overlay) {
   overlay.artwork = text;
   auto bytes = decodeBase64(overlay.artwork);
   overlay.art.image = bytes ? decodeImage(*bytes) : nullptr;
+}
+
+// The theme puts its layers beneath the glass's content the first time a pass lays it out.
+LockTheme& themeOf(Overlay& overlay) {
+  if (!overlay.theme) overlay.theme = std::make_shared<LockTheme>(overlay.glass);
+  return *overlay.theme;
 }
 
 const nlohmann::json& appearanceOf(const nlohmann::json& state) {
@@ -79,11 +86,12 @@ void layOutContent(Overlay& overlay, const PassValues& pass, Size size) {
   const nlohmann::json& appearance = appearanceOf(overlay.state);
 
   // Theme and text colours.
-  overlay.theme.apply(appearance, overlay.art.image, overlay.artwork, {0, 0, W, H});
-  const Color& foreground = overlay.theme.foreground();
+  LockTheme& theme = themeOf(overlay);
+  theme.apply(appearance, overlay.art.image, overlay.artwork, {0, 0, W, H});
+  const Color& foreground = theme.foreground();
   overlay.title.textColor = foreground;
   overlay.lyric.textColor = foreground;
-  overlay.artist.textColor = overlay.theme.secondary();
+  overlay.artist.textColor = theme.secondary();
   overlay.closeButton.contentTintColor = foreground;
 
   // Track image, disc and spindle.
@@ -112,7 +120,7 @@ void layOutContent(Overlay& overlay, const PassValues& pass, Size size) {
   const double lyricTop = pass.showTrack ? s + m + 20 : kSideMargin;
   overlay.lyric.setFrame({kSideMargin, H - lyricTop - kLyricHeight, W - 2 * kSideMargin, kLyricHeight});
 
-  overlay.lyric.textColor = overlay.theme.highlight(appearance, overlay.lyric.bounds());
+  overlay.lyric.textColor = theme.highlight(appearance, overlay.lyric.bounds());
   highlightWords(overlay, pass);
 
   // The glass border: stronger on white text, fainter on dark text.

@@ -1,13 +1,14 @@
 #include "render/content.h"
 
-#include "host/overlay_fixture.h"
+#include "render/render_fixture.h"
+#include "theme/lock_theme.h"
 
 namespace gp {
 namespace {
 
 using nlohmann::json;
 
-using Content = OverlayTest;
+using Content = RenderTest;
 
 // A 1 × 1 PNG, and the same picture under another text.
 const std::string kPng = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
@@ -88,7 +89,7 @@ TEST_F(Content, TextsAndColours) {
   EXPECT_EQ(overlay->artist.stringValue(), "Band");
   EXPECT_EQ(overlay->lyric.stringValue(), "la");
   EXPECT_EQ(overlay->title.textColor, Color::white());
-  EXPECT_EQ(overlay->artist.textColor, overlay->theme.secondary());
+  EXPECT_EQ(overlay->artist.textColor, overlay->theme->secondary());
   EXPECT_EQ(overlay->lyric.textColor, Color::sRGB(1, 0, 0));
   EXPECT_EQ(overlay->title.maximumNumberOfLines, 1);
   EXPECT_EQ(overlay->lyric.maximumNumberOfLines, 2);
@@ -169,8 +170,8 @@ TEST_F(Content, GlassBorderFollowsTheForeground) {
   EXPECT_EQ(overlay->glass.layer()->borderWidth, 1.25);
   EXPECT_EQ(overlay->glass.layer()->borderColor, Color::white().withAlpha(0.14));
   send({{"preview", true}, {"visible", true}, {"appearance", {{"background", "solid"}, {"backgroundColor", "#ffffff"}}}});
-  EXPECT_EQ(overlay->glass.layer()->borderColor, overlay->theme.foreground().withAlpha(0.08));
-  EXPECT_NE(overlay->theme.foreground(), Color::white());
+  EXPECT_EQ(overlay->glass.layer()->borderColor, overlay->theme->foreground().withAlpha(0.08));
+  EXPECT_NE(overlay->theme->foreground(), Color::white());
 }
 
 }  // namespace

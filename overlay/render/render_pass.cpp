@@ -1,9 +1,9 @@
 #include "render/render_pass.h"
 
-#include "host/emit.h"
-#include "host/lock_handlers.h"
-#include "host/overlay.h"
-#include "platform/json_read.h"
+#include "core/emit.h"
+#include "core/hide.h"
+#include "core/json_read.h"
+#include "core/overlay.h"
 #include "render/content.h"
 #include "render/placement.h"
 

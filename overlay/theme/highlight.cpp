@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "platform/gradient_image.h"
-#include "platform/json_read.h"
+#include "core/json_read.h"
 #include "theme/lock_theme.h"
 
 namespace gp {

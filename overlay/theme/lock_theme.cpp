@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/gaussian_blur.h"
-#include "platform/json_read.h"
+#include "core/json_read.h"
 #include "theme/artwork_colors.h"
 
 namespace gp {
