@@ -63,10 +63,8 @@ TEST_F(LockHandlers, UnlockSoundOnlyAfterALockAndWhenAsked) {
     bool plays;
   };
   const Case cases[] = {
-      {"locked, true", true, true, true},
-      {"locked, false", true, false, false},
-      {"locked, absent", true, nullptr, false},
-      {"locked, not a boolean", true, 1, false},
+      {"locked, true", true, true, true},       {"locked, false", true, false, false},
+      {"locked, absent", true, nullptr, false}, {"locked, not a boolean", true, 1, false},
       {"unlocked, true", false, true, false},
   };
   for (const auto& c : cases) {

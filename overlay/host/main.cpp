@@ -26,8 +26,7 @@ int main() {
   std::unique_ptr<Presenter> presenter = makeX11Presenter();
   if (!presenter) presenter = std::make_unique<HeadlessPresenter>();
 
-  Overlay overlay(loop, *presenter, readScreenLockedAtStart(),
-                  executableDirectory() + "/" + kSpacesLibraryName);
+  Overlay overlay(loop, *presenter, readScreenLockedAtStart(), executableDirectory() + "/" + kSpacesLibraryName);
   connectUserActions(overlay);
 
   DesktopSignals desktop({

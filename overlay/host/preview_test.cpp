@@ -70,7 +70,8 @@ TEST_F(Preview, PositionIsClampedToTheScreen) {
   for (const auto& c : cases) {
     drag(*overlay, c.x, c.y);
     advance(150ms);
-    EXPECT_EQ(events(), (std::vector<json>{{{"position", {{"x", c.expectedX}, {"y", c.expectedY}}}}})) << c.x << "," << c.y;
+    EXPECT_EQ(events(), (std::vector<json>{{{"position", {{"x", c.expectedX}, {"y", c.expectedY}}}}}))
+        << c.x << "," << c.y;
   }
 }
 

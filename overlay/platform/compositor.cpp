@@ -118,7 +118,7 @@ void drawGradient(cairo_t* cr, const GradientLayer& layer) {
                                   f.x + layer.endPoint.x * f.width, f.y + layer.endPoint.y * f.height);
   const bool useLocations = layer.locations && layer.locations->size() == colors.size();
   for (std::size_t i = 0; i < colors.size(); ++i) {
-    const double offset = useLocations            ? unit((*layer.locations)[i])
+    const double offset = useLocations         ? unit((*layer.locations)[i])
                           : colors.size() == 1 ? 0.0
                                                : static_cast<double>(i) / static_cast<double>(colors.size() - 1);
     const Color& c = colors[i];

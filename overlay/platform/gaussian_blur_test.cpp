@@ -74,7 +74,8 @@ TEST(GaussianBlur, MatchesTheExactGaussianAtLargeSigma) {
 
 TEST(GaussianBlur, SmallSigmaStaysCloseToExact) {
   const Bitmap input = blocks(120, 80, 3);
-  for (double sigma : {0.6, 1.5, 2.5, 4.0}) EXPECT_GE(psnr(gaussianBlur(input, sigma), exactGaussianBlur(input, sigma)), 35.0) << sigma;
+  for (double sigma : {0.6, 1.5, 2.5, 4.0})
+    EXPECT_GE(psnr(gaussianBlur(input, sigma), exactGaussianBlur(input, sigma)), 35.0) << sigma;
 }
 
 TEST(GaussianBlur, ExactBlurSpreadsAnImpulseAsAGaussian) {

@@ -1,6 +1,5 @@
 #include "platform/lock_screen_space.h"
 
-
 namespace gp {
 
 namespace {
@@ -48,8 +47,7 @@ struct OneNumber {
 
 }  // namespace
 
-std::unique_ptr<LockScreenSpace> LockScreenSpace::create(const std::string& libraryPath,
-                                                         std::int64_t windowNumber) {
+std::unique_ptr<LockScreenSpace> LockScreenSpace::create(const std::string& libraryPath, std::int64_t windowNumber) {
   auto library = SharedLibrary::open(libraryPath);
   if (!library) return nullptr;
 

@@ -54,7 +54,8 @@ void highlightWords(Overlay& overlay, const PassValues& pass) {
   std::vector<TextRun> runs;
   runs.reserve(words->size());
   for (const auto& word : *words) {
-    Color color = boolOr(word, "active", false) ? overlay.lyric.textColor : Color::white().withAlpha(kInactiveWordAlpha);
+    Color color =
+        boolOr(word, "active", false) ? overlay.lyric.textColor : Color::white().withAlpha(kInactiveWordAlpha);
     runs.push_back({std::string(stringOr(word, "text")), overlay.lyric.font, color});
   }
   overlay.lyric.setAttributedStringValue(std::move(runs));

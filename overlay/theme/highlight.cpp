@@ -1,8 +1,8 @@
 // The lyric's highlight colour: one plain colour, or a left-to-right gradient as a pattern colour.
 #include <algorithm>
 
-#include "platform/gradient_image.h"
 #include "core/json_read.h"
+#include "platform/gradient_image.h"
 #include "theme/lock_theme.h"
 
 namespace gp {

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "platform/gaussian_blur.h"
 #include "core/json_read.h"
+#include "platform/gaussian_blur.h"
 #include "theme/artwork_colors.h"
 
 namespace gp {
@@ -104,9 +104,9 @@ void LockTheme::recompute(const nlohmann::json& appearance, const Image& image) 
     const auto average = averageArtworkColor(*image);
     if (!average) return;
     gradient_->locations = std::vector<double>{0, 0.8};
-    gradient_->colors = std::vector<Color>{
-        Color::sRGB(0.65 * average->red, 0.65 * average->green, 0.65 * average->blue),
-        Color::sRGB(0.3 * average->red, 0.3 * average->green, 0.3 * average->blue)};
+    gradient_->colors =
+        std::vector<Color>{Color::sRGB(0.65 * average->red, 0.65 * average->green, 0.65 * average->blue),
+                           Color::sRGB(0.3 * average->red, 0.3 * average->green, 0.3 * average->blue)};
   }
 }
 

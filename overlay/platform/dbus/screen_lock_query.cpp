@@ -16,8 +16,8 @@ bool readScreenLockedAtStart() {
   GError* error = nullptr;
   // The reply type makes GDBus reject anything but one boolean.
   GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
-      "GetActive", nullptr, G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, &error);
+      bus, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "GetActive",
+      nullptr, G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, &error);
   closeBus(bus);
   if (!reply) {
     g_error_free(error);

@@ -49,8 +49,7 @@ GP_SPACES_EXPORT std::int32_t SLSSpaceSetAbsoluteLevel(std::int32_t connection, 
 }
 
 GP_SPACES_EXPORT std::int32_t SLSSpaceAddWindowsAndRemoveFromSpaces(std::int32_t connection, std::int32_t space,
-                                                                    const SpacesNumberArray* windows,
-                                                                    std::int32_t) {
+                                                                    const SpacesNumberArray* windows, std::int32_t) {
   if (connection != kMainConnection || !valid(windows)) return kFailure;
   std::vector<std::uint64_t> ids;
   for (std::size_t i = 0; i < windows->count; ++i) {
