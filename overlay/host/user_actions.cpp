@@ -1,6 +1,7 @@
 #include "host/user_actions.h"
 
 #include "core/overlay.h"
+#include "host/drag.h"
 #include "host/preview.h"
 
 namespace gp {

@@ -1,4 +1,6 @@
 // Reading colour texts: "#rrggbb", else three runs of decimal digits, else a dark fallback.
+#include "theme/color_text.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -6,8 +8,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "theme/lock_theme.h"
 
 namespace gp {
 
@@ -108,7 +108,7 @@ std::vector<double> readDigitRuns(std::string_view text, std::size_t wanted) {
 
 }  // namespace
 
-Color LockTheme::color(std::string_view text) {
+Color colorFromText(std::string_view text) {
   if (text.size() == 7 && text.front() == '#') {
     if (auto v = readUnsignedHex(text.substr(1))) {
       return Color::sRGB(((*v >> 16) & 0xFF) / 255.0, ((*v >> 8) & 0xFF) / 255.0, (*v & 0xFF) / 255.0);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include "theme/color_text.h"
 
-#include "theme/lock_theme.h"
+#include <gtest/gtest.h>
 
 namespace gp {
 namespace {
@@ -18,7 +18,7 @@ class ColorTextTest : public testing::TestWithParam<ColorCase> {};
 
 TEST_P(ColorTextTest, ReadsComponents) {
   const ColorCase& c = GetParam();
-  const Color color = LockTheme::color(c.text);
+  const Color color = colorFromText(c.text);
   EXPECT_EQ(color.space, ColorSpace::sRGB);
   EXPECT_FALSE(color.isPattern());
   EXPECT_DOUBLE_EQ(color.red, c.red);

@@ -1,4 +1,4 @@
-#include "platform/desktop_signals.h"
+#include "platform/dbus/desktop_signals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
+#include "platform/dbus/screen_lock_query.h"
+
 #include <gio/gio.h>
 
 #include "platform/dbus/bus_connection.h"
-#include "platform/desktop_signals.h"
 
 namespace gp {
 

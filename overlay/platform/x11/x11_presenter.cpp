@@ -1,4 +1,4 @@
-#include "platform/x11_presenter.h"
+#include "platform/x11/x11_presenter.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
