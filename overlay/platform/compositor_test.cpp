@@ -132,6 +132,17 @@ TEST(Compositor, DrawsTextThatIsNotValidUtf8) {
   EXPECT_GT(bright, 10);
 }
 
+TEST(Compositor, DrawsNulAsTheReplacementCharacter) {
+  PlainLyricScene scene(kDarkBackground);
+  auto drawn = [&](const std::string& text) {
+    scene.setWords({text}, {Color::white()});
+    return composite(scene.glass, 1).pixels;
+  };
+  const auto withNul = drawn(std::string("ab\0cd", 5));
+  EXPECT_EQ(withNul, drawn("ab\uFFFDcd"));
+  EXPECT_NE(withNul, drawn("ab"));  // the text goes on after it
+}
+
 TEST(Compositor, HiddenViewsAndTheirSubviewsAreNotDrawn) {
   View root{{0, 0, 40, 40}};
   View holder{{0, 0, 40, 40}};

@@ -58,6 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ColorCase{"1\xff"
                               "2\xc3"
                               "3",
+                              1 / 255.0, 2 / 255.0, 3 / 255.0},
+                    // An overlong form of a digit is malformed too, not a digit.
+                    ColorCase{"1\xc0\xb1"
+                              "2 3",
                               1 / 255.0, 2 / 255.0, 3 / 255.0}));
 
 }  // namespace
