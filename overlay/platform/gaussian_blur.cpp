@@ -163,7 +163,10 @@ std::vector<float> gaussianKernel(double sigma) {
   return kernel;
 }
 
-bool blursNothing(const Bitmap& input, double sigma) { return !(sigma > 0) || input.width <= 0 || input.height <= 0; }
+// A sigma whose square underflows to zero spreads nothing, and the kernel would divide by it.
+bool blursNothing(const Bitmap& input, double sigma) {
+  return !(sigma > 0 && sigma * sigma > 0) || input.width <= 0 || input.height <= 0;
+}
 
 double cappedSigma(const Bitmap& input, double sigma) {
   return std::min(sigma, kMaxSigmaPerSide * std::max(input.width, input.height));
