@@ -9,11 +9,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/overlay.h"
 #include "host/intake.h"
-#include "host/overlay.h"
 #include "platform/base64.h"
 #include "platform/headless_presenter.h"
-#include "platform/main_loop.h"
+#include "platform/system_platform.h"
 #include "platform/png_writer.h"
 
 namespace {
@@ -51,7 +51,7 @@ nlohmann::json stateWith(const std::string& art) {
 }
 
 struct Scene {
-  gp::MainLoop platform;
+  gp::SystemPlatform platform;
   gp::HeadlessPresenter presenter{2};
   gp::Overlay overlay{platform, presenter, false, "/nonexistent"};
 };

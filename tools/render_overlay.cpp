@@ -11,13 +11,13 @@
 #include <iterator>
 #include <string>
 
+#include "core/overlay.h"
 #include "host/intake.h"
-#include "host/overlay.h"
 #include "host/state_line.h"
 #include "platform/executable_path.h"
 #include "platform/headless_presenter.h"
-#include "platform/main_loop.h"
 #include "platform/png_writer.h"
+#include "platform/system_platform.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
 
   // The picture is made in memory: the spaces library must not reach for a display either.
   ::unsetenv("DISPLAY");
-  gp::MainLoop platform;
+  gp::SystemPlatform platform;
   gp::HeadlessPresenter presenter(scale);
   gp::Overlay overlay(platform, presenter, locked, gp::executableDirectory() + "/" + kSpacesLibraryName);
   gp::applyState(overlay, std::move(*state));

@@ -1,8 +1,8 @@
 #include "host/intake.h"
 
-#include "host/overlay.h"
+#include "core/json_read.h"
+#include "core/overlay.h"
 #include "host/preview.h"
-#include "platform/json_read.h"
 #include "render/render_pass.h"
 
 namespace gp {

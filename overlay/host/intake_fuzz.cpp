@@ -6,16 +6,29 @@
 #include <string>
 #include <string_view>
 
+#include "core/overlay.h"
 #include "host/intake.h"
 #include "host/line_splitter.h"
-#include "host/overlay.h"
 #include "host/state_line.h"
+#include "host/user_actions.h"
 #include "platform/fake_platform.h"
 
+namespace {
+
+// One overlay for the whole run on the fake platform, connected as the program connects it.
+struct FuzzedProgram {
+  gp::FakePlatform platform;
+  gp::FakePresenter presenter;
+  gp::Overlay overlay{platform, presenter, false, "/nonexistent/libwindowspaces.so"};
+  FuzzedProgram() { gp::connectUserActions(overlay); }
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static gp::FakePlatform platform;
-  static gp::FakePresenter presenter;
-  static gp::Overlay overlay(platform, presenter, false, "/nonexistent/libwindowspaces.so");
+  static FuzzedProgram program;
+  gp::FakePlatform& platform = program.platform;
+  gp::Overlay& overlay = program.overlay;
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   // The first byte picks the lock state, so both sides of the render pass are reached.
   if (!bytes.empty()) {
@@ -24,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bytes.remove_prefix(1);
   }
   gp::LineSplitter splitter(4096, [](std::string& line) {
-    if (auto object = gp::parseStateLine(line)) gp::applyState(overlay, std::move(*object));
+    if (auto object = gp::parseStateLine(line)) gp::applyState(program.overlay, std::move(*object));
   });
   // Fed in two parts, so that lines cut across reads are exercised.
   splitter.feed(bytes.substr(0, bytes.size() / 2));

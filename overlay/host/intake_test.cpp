@@ -1,6 +1,6 @@
 #include "host/intake.h"
 
-#include "host/overlay_fixture.h"
+#include "host/host_fixture.h"
 #include "host/preview.h"
 
 namespace gp {
@@ -9,7 +9,7 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-using Intake = OverlayTest;
+using Intake = HostTest;
 
 TEST_F(Intake, ReplacesTheWholeState) {
   send({{"visible", true}, {"title", "a"}});
@@ -26,9 +26,17 @@ TEST_F(Intake, KeepsTheDraggedPositionWhileADragRuns) {
     json expectedY;
   };
   const Case cases[] = {
-      {"copied over the host's values", {{"positionX", 0.2}, {"positionY", 0.7}}, {{"positionX", 0.9}, {"positionY", 0.1}}, 0.2, 0.7},
+      {"copied over the host's values",
+       {{"positionX", 0.2}, {"positionY", 0.7}},
+       {{"positionX", 0.9}, {"positionY", 0.1}},
+       0.2,
+       0.7},
       {"added when the host sent none", {{"positionX", 0.2}, {"positionY", 0.7}}, json::object(), 0.2, 0.7},
-      {"removed when the current state has none", json::object(), {{"positionX", 0.9}, {"positionY", 0.1}}, nullptr, nullptr},
+      {"removed when the current state has none",
+       json::object(),
+       {{"positionX", 0.9}, {"positionY", 0.1}},
+       nullptr,
+       nullptr},
       {"copied whatever its type", {{"positionX", "left"}}, {{"positionX", 0.9}}, "left", nullptr},
   };
   for (const auto& c : cases) {

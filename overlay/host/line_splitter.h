@@ -27,7 +27,7 @@ class LineSplitter {
   std::size_t maxBytes_;
   LineHandler onLine_;
   std::string line_;
-  bool skipping_ = false;   // the current line is already too long
+  bool skipping_ = false;  // the current line is already too long
   bool lineStarted_ = false;
 };
 

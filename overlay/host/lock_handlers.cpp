@@ -1,19 +1,12 @@
 #include "host/lock_handlers.h"
 
-#include "host/emit.h"
-#include "host/overlay.h"
+#include "core/emit.h"
+#include "core/hide.h"
+#include "core/json_read.h"
+#include "core/overlay.h"
 #include "host/preview.h"
-#include "platform/json_read.h"
 
 namespace gp {
-
-void hide(Overlay& overlay) {
-  overlay.panel.orderOut();
-  if (overlay.space) {
-    overlay.space->close();
-    overlay.space.reset();
-  }
-}
 
 void onScreenLocked(Overlay& overlay) {
   overlay.locked = true;

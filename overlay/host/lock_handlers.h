@@ -4,9 +4,6 @@ namespace gp {
 
 struct Overlay;
 
-// Takes the panel off the screen and closes the lock-screen space; safe at any time.
-void hide(Overlay& overlay);
-
 // The desktop's lock, unlock, display-sleep and display-wake notifications. They keep `locked`
 // current, end preview mode, take the overlay down and tell the host; they never render.
 void onScreenLocked(Overlay& overlay);

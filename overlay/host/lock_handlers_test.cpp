@@ -1,6 +1,7 @@
 #include "host/lock_handlers.h"
 
-#include "host/overlay_fixture.h"
+#include "core/hide.h"
+#include "host/host_fixture.h"
 #include "render/render_pass.h"
 
 namespace gp {
@@ -9,8 +10,9 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-using LockHandlers = OverlayTest;
+using LockHandlers = HostTest;
 
+const json kError = {{"error", "Native lock-screen space is unavailable on this macOS version."}};
 const json kShownState = {{"visible", true}, {"line", "la la"}, {"soundOnUnlock", true}};
 
 TEST_F(LockHandlers, FollowTheLockTable) {
@@ -61,10 +63,8 @@ TEST_F(LockHandlers, UnlockSoundOnlyAfterALockAndWhenAsked) {
     bool plays;
   };
   const Case cases[] = {
-      {"locked, true", true, true, true},
-      {"locked, false", true, false, false},
-      {"locked, absent", true, nullptr, false},
-      {"locked, not a boolean", true, 1, false},
+      {"locked, true", true, true, true},       {"locked, false", true, false, false},
+      {"locked, absent", true, nullptr, false}, {"locked, not a boolean", true, 1, false},
       {"unlocked, true", false, true, false},
   };
   for (const auto& c : cases) {
@@ -112,6 +112,33 @@ TEST_F(LockHandlers, HideIsSafeAnyTimeAndAnyNumberOfTimes) {
   hide(*overlay);
   EXPECT_FALSE(shown());
   EXPECT_EQ(events(), (std::vector<json>{}));
+}
+
+TEST_F(LockHandlers, SpaceFailureIsReportedOncePerLock) {
+  start(true, kMissingSpaces);
+  const json state = {{"visible", true}, {"line", "first"}};
+  send(state);
+  EXPECT_FALSE(shown());
+  EXPECT_TRUE(overlay->spaceFailed);
+  EXPECT_FALSE(overlay->placing);
+  EXPECT_EQ(events(), (std::vector<json>{kError}));
+
+  // Later lines while locked change nothing, not even the texts.
+  send({{"visible", true}, {"line", "second"}});
+  EXPECT_EQ(overlay->lyric.stringValue(), "first");
+  EXPECT_EQ(events(), (std::vector<json>{}));
+
+  // Preview passes are not affected by it.
+  onScreenUnlocked(*overlay);
+  send({{"visible", true}, {"line", "preview"}, {"preview", true}});
+  EXPECT_TRUE(shown());
+  EXPECT_EQ(events(), (std::vector<json>{{{"locked", false}}}));
+
+  // The next lock tries again, and reports again.
+  onScreenLocked(*overlay);
+  events();
+  send(state);
+  EXPECT_EQ(events(), (std::vector<json>{kError}));
 }
 
 }  // namespace

@@ -6,26 +6,29 @@
 #include <cstdio>
 #include <string>
 
-#include "host/emit.h"
+#include "core/emit.h"
+#include "core/hide.h"
+#include "core/overlay.h"
 #include "host/host_reader.h"
 #include "host/intake.h"
 #include "host/lock_handlers.h"
-#include "host/overlay.h"
 #include "host/preview.h"
-#include "platform/desktop_signals.h"
+#include "host/user_actions.h"
+#include "platform/dbus/desktop_signals.h"
+#include "platform/dbus/screen_lock_query.h"
 #include "platform/executable_path.h"
 #include "platform/headless_presenter.h"
-#include "platform/main_loop.h"
-#include "platform/x11_presenter.h"
+#include "platform/system_platform.h"
+#include "platform/x11/x11_presenter.h"
 
 int main() {
   using namespace gp;
-  MainLoop loop;
+  SystemPlatform platform;
   std::unique_ptr<Presenter> presenter = makeX11Presenter();
   if (!presenter) presenter = std::make_unique<HeadlessPresenter>();
 
-  Overlay overlay(loop, *presenter, readScreenLockedAtStart(),
-                  executableDirectory() + "/" + kSpacesLibraryName);
+  Overlay overlay(platform, *presenter, readScreenLockedAtStart(), executableDirectory() + "/" + kSpacesLibraryName);
+  connectUserActions(overlay);
 
   DesktopSignals desktop({
       .screenLocked = [&overlay] { onScreenLocked(overlay); },
@@ -34,15 +37,15 @@ int main() {
       .screensWoke = [&overlay] { onScreensWoke(overlay); },
   });
 
-  auto terminate = [&loop] { loop.requestTermination(); };
+  auto terminate = [&platform] { platform.requestTermination(); };
   HostReader reader(
-      STDIN_FILENO, [&loop](std::function<void()> work) { loop.post(std::move(work)); },
+      STDIN_FILENO, [&platform](std::function<void()> work) { platform.post(std::move(work)); },
       [&overlay](nlohmann::json object) { applyState(overlay, std::move(object)); }, terminate);
   reader.start();
-  loop.onSignal(SIGTERM, terminate);
+  platform.onSignal(SIGTERM, terminate);
 
-  emit(loop, {{"ready", true}, {"locked", overlay.locked}});
-  loop.run();
+  emit(platform, {{"ready", true}, {"locked", overlay.locked}});
+  platform.run();
 
   // Teardown after the termination request: nothing more is written, and the reader thread,
   // blocked on stdin, ends with the process.

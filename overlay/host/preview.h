@@ -10,8 +10,5 @@ void startPreview(Overlay& overlay);
 void endPreview(Overlay& overlay);
 // The close button's action: ends the preview, renders and tells the host. Ignored while locked.
 void closePreview(Overlay& overlay);
-// Follows the user's drags of the panel: keeps the position in the state, protects it for a
-// short while against incoming lines and reports it once the moves stop.
-void onPanelMoved(Overlay& overlay);
 
 }  // namespace gp

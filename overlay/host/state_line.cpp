@@ -23,18 +23,12 @@ nlohmann::json toJson(simdjson::dom::element element) {
       for (auto item : simdjson::dom::array(element)) array.push_back(toJson(item));
       return array;
     }
-    case element_type::STRING:
-      return std::string(std::string_view(element));
-    case element_type::INT64:
-      return int64_t(element);
-    case element_type::UINT64:
-      return uint64_t(element);
-    case element_type::DOUBLE:
-      return double(element);
-    case element_type::BOOL:
-      return bool(element);
-    case element_type::NULL_VALUE:
-      return nullptr;
+    case element_type::STRING: return std::string(std::string_view(element));
+    case element_type::INT64: return int64_t(element);
+    case element_type::UINT64: return uint64_t(element);
+    case element_type::DOUBLE: return double(element);
+    case element_type::BOOL: return bool(element);
+    case element_type::NULL_VALUE: return nullptr;
   }
   return nullptr;
 }

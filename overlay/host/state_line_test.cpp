@@ -13,28 +13,21 @@ TEST(StateLine, AcceptsOnlyOneJsonObject) {
     bool accepted;
   };
   const Case cases[] = {
-      {"{}", true},
-      {"  {\"a\":1}\t ", true},
-      {"{\"a\":1}\r", true},
-      {"", false},
-      {"   ", false},
-      {"{", false},
-      {"[1,2]", false},
-      {"\"text\"", false},
-      {"42", false},
-      {"true", false},
-      {"null", false},
-      {"{} x", false},
-      {"{}{}", false},
-      {"{\"a\":01}", false},
-      {"{'a':1}", false},
-      {"{\"a\":\"tab\tinside\"}", false},
+      {"{}", true},          {"  {\"a\":1}\t ", true},
+      {"{\"a\":1}\r", true}, {"", false},
+      {"   ", false},        {"{", false},
+      {"[1,2]", false},      {"\"text\"", false},
+      {"42", false},         {"true", false},
+      {"null", false},       {"{} x", false},
+      {"{}{}", false},       {"{\"a\":01}", false},
+      {"{'a':1}", false},    {"{\"a\":\"tab\tinside\"}", false},
   };
   for (const auto& c : cases) EXPECT_EQ(parse(c.line).has_value(), c.accepted) << c.line;
 }
 
 TEST(StateLine, KeepsValuesAndTypes) {
-  auto state = parse(R"({"visible":true,"line":"héllo","positionX":0.25,"n":-3,"big":123456789012345678901234,"a":[null,{"x":"y"}]})");
+  auto state = parse(
+      R"({"visible":true,"line":"héllo","positionX":0.25,"n":-3,"big":123456789012345678901234,"a":[null,{"x":"y"}]})");
   ASSERT_TRUE(state);
   EXPECT_EQ((*state)["visible"], true);
   EXPECT_EQ((*state)["line"], "héllo");
@@ -45,9 +38,13 @@ TEST(StateLine, KeepsValuesAndTypes) {
 }
 
 TEST(StateLine, InvalidUtf8BecomesReplacementCharacter) {
-  auto state = parse("{\"line\":\"a\xff" "b\"}");
+  auto state = parse(
+      "{\"line\":\"a\xff"
+      "b\"}");
   ASSERT_TRUE(state);
-  EXPECT_EQ((*state)["line"], "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ((*state)["line"],
+            "a\xEF\xBF\xBD"
+            "b");
 }
 
 TEST(StateLine, LimitAppliesAfterDecoding) {

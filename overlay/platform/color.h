@@ -19,7 +19,9 @@ struct Color {
   static Color sRGB(double r, double g, double b, double a = 1) { return {ColorSpace::sRGB, r, g, b, a, {}}; }
   static Color deviceRGB(double r, double g, double b, double a = 1) { return {ColorSpace::deviceRGB, r, g, b, a, {}}; }
   static Color white(double level = 1, double a = 1) { return {ColorSpace::gray, level, level, level, a, {}}; }
-  static Color calibratedWhite(double level, double a) { return {ColorSpace::calibratedGray, level, level, level, a, {}}; }
+  static Color calibratedWhite(double level, double a) {
+    return {ColorSpace::calibratedGray, level, level, level, a, {}};
+  }
   static Color black(double a = 1) { return white(0, a); }
   static Color clear() { return white(0, 0); }
   static Color withPattern(Image image) { return {ColorSpace::sRGB, 0, 0, 0, 1, std::move(image)}; }

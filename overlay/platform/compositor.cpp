@@ -2,7 +2,7 @@
 // lower left of each parent and y growing upwards; the context's matrix maps them onto the
 // bitmap's pixels (rows top to bottom). Text and images, which are laid out top down, flip back
 // locally.
-#include "compositor.h"
+#include "platform/compositor.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -11,7 +11,11 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "platform/cairo_bitmap.h"
+#include "platform/unicode.h"
 
 namespace gp {
 
@@ -19,30 +23,18 @@ namespace {
 
 constexpr int kMaxSide = 8192;
 constexpr const char* kFontFamily = "Inter";
+constexpr std::string_view kReplacementCharacter = "\uFFFD";
 
 // The glass: a faint white veil with a sheen towards the top, light enough that the theme's
 // colours beneath it read true.
 constexpr double kGlassTint = 0.04;
 constexpr double kGlassSheen = 0.06;
 
-double unit(double value) { return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0; }
-
-int pixelsFor(double points, double scale) {
-  const double pixels = std::ceil(points * scale - 1e-9);
-  if (!std::isfinite(pixels) || pixels < 1) return 0;
-  return static_cast<int>(std::min(pixels, static_cast<double>(kMaxSide)));
-}
-
 bool hasArea(const Rect& r) { return r.width > 0 && r.height > 0 && std::isfinite(r.width) && std::isfinite(r.height); }
 
-// Cairo only reads these pixels while the surface is in use.
-cairo_surface_t* surfaceFor(const Bitmap& bitmap) {
-  auto* data = reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(bitmap.pixels.data()));
-  return cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height, bitmap.width * 4);
-}
-
 void setSourceColor(cairo_t* cr, const Color& color) {
-  cairo_set_source_rgba(cr, unit(color.red), unit(color.green), unit(color.blue), unit(color.alpha));
+  cairo_set_source_rgba(cr, clampToUnit(color.red), clampToUnit(color.green), clampToUnit(color.blue),
+                        clampToUnit(color.alpha));
 }
 
 void roundedRectPath(cairo_t* cr, const Rect& r, double radius) {
@@ -72,18 +64,17 @@ void ovalPath(cairo_t* cr, const Rect& r) {
 // Draws the bitmap stretched over `dest` (scene coordinates), upright.
 void drawBitmap(cairo_t* cr, const Bitmap& bitmap, const Rect& dest) {
   if (bitmap.width <= 0 || bitmap.height <= 0 || !hasArea(dest)) return;
-  cairo_surface_t* surface = surfaceFor(bitmap);
+  const BitmapSurface surface(bitmap);
   cairo_save(cr);
   cairo_translate(cr, dest.x, dest.maxY());
   cairo_scale(cr, dest.width / bitmap.width, -dest.height / bitmap.height);
-  cairo_set_source_surface(cr, surface, 0, 0);
+  cairo_set_source_surface(cr, surface.get(), 0, 0);
   // Padding keeps the edges opaque when the image is scaled up.
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
   cairo_rectangle(cr, 0, 0, bitmap.width, bitmap.height);
   cairo_fill(cr);
   cairo_restore(cr);
-  cairo_surface_destroy(surface);
 }
 
 // The bitmap scaled uniformly to cover (fill) or to fit into `frame`, centred.
@@ -118,11 +109,12 @@ void drawGradient(cairo_t* cr, const GradientLayer& layer) {
                                   f.x + layer.endPoint.x * f.width, f.y + layer.endPoint.y * f.height);
   const bool useLocations = layer.locations && layer.locations->size() == colors.size();
   for (std::size_t i = 0; i < colors.size(); ++i) {
-    const double offset = useLocations            ? unit((*layer.locations)[i])
+    const double offset = useLocations         ? clampToUnit((*layer.locations)[i])
                           : colors.size() == 1 ? 0.0
                                                : static_cast<double>(i) / static_cast<double>(colors.size() - 1);
     const Color& c = colors[i];
-    cairo_pattern_add_color_stop_rgba(pattern, offset, unit(c.red), unit(c.green), unit(c.blue), unit(c.alpha));
+    cairo_pattern_add_color_stop_rgba(pattern, offset, clampToUnit(c.red), clampToUnit(c.green), clampToUnit(c.blue),
+                                      clampToUnit(c.alpha));
   }
   cairo_set_source(cr, pattern);
   cairo_rectangle(cr, f.x, f.y, f.width, f.height);
@@ -288,13 +280,13 @@ PangoLayout* makeLayout(cairo_t* cr, const std::vector<TextRun>& runs, const Tex
 // scaled with everything else), anchored at the text's lower-left corner.
 cairo_pattern_t* colorSource(const Color& color, double textHeight) {
   if (!color.isPattern()) {
-    return cairo_pattern_create_rgba(unit(color.red), unit(color.green), unit(color.blue), unit(color.alpha));
+    return cairo_pattern_create_rgba(clampToUnit(color.red), clampToUnit(color.green), clampToUnit(color.blue),
+                                     clampToUnit(color.alpha));
   }
   const Bitmap& tile = *color.pattern;
   if (tile.width <= 0 || tile.height <= 0) return cairo_pattern_create_rgba(0, 0, 0, 0);
-  cairo_surface_t* surface = surfaceFor(tile);
-  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
-  cairo_surface_destroy(surface);
+  const BitmapSurface surface(tile);
+  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface.get());
   cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
   cairo_matrix_t matrix;
   cairo_matrix_init_translate(&matrix, 0, -textHeight);
@@ -333,7 +325,7 @@ void showLayout(cairo_t* cr, PangoLayout* layout, const std::vector<TextRun>& ru
     pango_cairo_show_glyph_item(cr, text, glyphs);
     if (translucentPattern) {
       cairo_pop_group_to_source(cr);
-      cairo_paint_with_alpha(cr, unit(color.alpha));
+      cairo_paint_with_alpha(cr, clampToUnit(color.alpha));
     }
     cairo_pattern_destroy(source);
   } while (pango_layout_iter_next_run(iter));
@@ -360,14 +352,25 @@ void drawText(cairo_t* cr, const std::vector<TextRun>& runs, const Rect& bounds,
   cairo_restore(cr);
 }
 
-// Pango takes only valid UTF-8; empty runs have no glyphs to colour.
-void prepareRuns(std::vector<TextRun>& runs) {
-  for (auto& run : runs) {
-    if (g_utf8_validate(run.text.data(), static_cast<gssize>(run.text.size()), nullptr)) continue;
-    gchar* valid = g_utf8_make_valid(run.text.data(), static_cast<gssize>(run.text.size()));
-    run.text = valid;
-    g_free(valid);
+// Pango takes only valid UTF-8 and ends its text at the first NUL: a NUL shows as U+FFFD, as an
+// invalid sequence does.
+std::string textForPango(std::string_view text) {
+  const std::string valid = makeValidUtf8(text);
+  std::string out;
+  out.reserve(valid.size());
+  for (char c : valid) {
+    if (c == '\0') {
+      out += kReplacementCharacter;
+    } else {
+      out += c;
+    }
   }
+  return out;
+}
+
+// Empty runs have no glyphs to colour.
+void prepareRuns(std::vector<TextRun>& runs) {
+  for (auto& run : runs) run.text = textForPango(run.text);
   std::erase_if(runs, [](const TextRun& run) { return run.text.empty(); });
 }
 
@@ -433,20 +436,20 @@ void drawView(cairo_t* cr, const View& view) {
 
 Bitmap composite(const View& root, double scale) {
   if (!(scale > 0) || !std::isfinite(scale)) return {};
-  const int width = pixelsFor(root.frame().width, scale);
-  const int height = pixelsFor(root.frame().height, scale);
+  const int width = pixelsFor(root.frame().width, scale, kMaxSide);
+  const int height = pixelsFor(root.frame().height, scale, kMaxSide);
   if (width <= 0 || height <= 0) return {};
   Bitmap bitmap(width, height);
   if (root.isHidden()) return bitmap;
-  cairo_surface_t* surface = surfaceFor(bitmap);
-  cairo_t* cr = cairo_create(surface);
-  // Points with y upwards, onto pixel rows from the top.
-  cairo_translate(cr, 0, height);
-  cairo_scale(cr, scale, -scale);
-  drawView(cr, root);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  cairo_surface_destroy(surface);
+  {
+    const BitmapSurface surface(bitmap);
+    cairo_t* cr = cairo_create(surface.get());
+    // Points with y upwards, onto pixel rows from the top.
+    cairo_translate(cr, 0, height);
+    cairo_scale(cr, scale, -scale);
+    drawView(cr, root);
+    cairo_destroy(cr);
+  }
   return bitmap;
 }
 

@@ -24,8 +24,8 @@ void FakePlatform::advance(Duration by) {
   const TimePoint until = now_ + by;
   while (true) {
     std::erase_if(timers_, [](const auto& t) { return t->cancelled; });
-    auto next = std::min_element(timers_.begin(), timers_.end(),
-                                 [](const auto& a, const auto& b) { return a->due < b->due; });
+    auto next =
+        std::min_element(timers_.begin(), timers_.end(), [](const auto& a, const auto& b) { return a->due < b->due; });
     if (next == timers_.end() || (*next)->due > until) break;
     auto timer = *next;
     timers_.erase(next);
@@ -50,7 +50,8 @@ std::vector<std::string> FakePlatform::takeLines() {
 }
 
 std::size_t FakePlatform::activeTimers() const {
-  return static_cast<std::size_t>(std::count_if(timers_.begin(), timers_.end(), [](const auto& t) { return !t->cancelled; }));
+  return static_cast<std::size_t>(
+      std::count_if(timers_.begin(), timers_.end(), [](const auto& t) { return !t->cancelled; }));
 }
 
 }  // namespace gp

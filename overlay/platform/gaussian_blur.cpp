@@ -62,7 +62,8 @@ void filterLines(int lines, int length, int pad, Load load, Filter& filter, Stor
       std::copy(filtered, filtered + lineSize, block.data() + b * lineSize);
     }
     for (int i = 0; i < length; ++i) {
-      for (int b = 0; b < count; ++b) store(first + b, i, block.data() + b * lineSize + static_cast<std::size_t>(i) * kChannels);
+      for (int b = 0; b < count; ++b)
+        store(first + b, i, block.data() + b * lineSize + static_cast<std::size_t>(i) * kChannels);
     }
   }
 }
@@ -98,7 +99,9 @@ struct Sum {
   void slide(const float* in, const float* out) {
     c0 += in[0] - out[0], c1 += in[1] - out[1], c2 += in[2] - out[2], c3 += in[3] - out[3];
   }
-  void store(float* p, float scale) const { p[0] = c0 * scale, p[1] = c1 * scale, p[2] = c2 * scale, p[3] = c3 * scale; }
+  void store(float* p, float scale) const {
+    p[0] = c0 * scale, p[1] = c1 * scale, p[2] = c2 * scale, p[3] = c3 * scale;
+  }
 };
 
 // One box filter of radius r over the pixels [from, to) of a padded line, as a running sum of
@@ -160,8 +163,9 @@ std::vector<float> gaussianKernel(double sigma) {
   return kernel;
 }
 
+// A sigma whose square underflows to zero spreads nothing, and the kernel would divide by it.
 bool blursNothing(const Bitmap& input, double sigma) {
-  return !(sigma > 0) || input.width <= 0 || input.height <= 0;
+  return !(sigma > 0 && sigma * sigma > 0) || input.width <= 0 || input.height <= 0;
 }
 
 double cappedSigma(const Bitmap& input, double sigma) {

@@ -39,9 +39,11 @@ Bitmap blocks(int width, int height, int block) {
 
 TEST(GaussianBlur, ZeroSigmaReturnsTheInput) {
   const Bitmap input = blocks(33, 17, 4);
-  EXPECT_EQ(gaussianBlur(input, 0).pixels, input.pixels);
-  EXPECT_EQ(exactGaussianBlur(input, 0).pixels, input.pixels);
-  EXPECT_EQ(gaussianBlur(input, -3).pixels, input.pixels);
+  // A sigma whose square underflows to zero spreads nothing either (and must not divide by zero).
+  for (double sigma : {0.0, -3.0, 1e-300, std::nan("")}) {
+    EXPECT_EQ(gaussianBlur(input, sigma).pixels, input.pixels) << sigma;
+    EXPECT_EQ(exactGaussianBlur(input, sigma).pixels, input.pixels) << sigma;
+  }
   EXPECT_EQ(gaussianBlur(Bitmap{}, 10).pixels.size(), 0u);
 }
 
@@ -74,7 +76,8 @@ TEST(GaussianBlur, MatchesTheExactGaussianAtLargeSigma) {
 
 TEST(GaussianBlur, SmallSigmaStaysCloseToExact) {
   const Bitmap input = blocks(120, 80, 3);
-  for (double sigma : {0.6, 1.5, 2.5, 4.0}) EXPECT_GE(psnr(gaussianBlur(input, sigma), exactGaussianBlur(input, sigma)), 35.0) << sigma;
+  for (double sigma : {0.6, 1.5, 2.5, 4.0})
+    EXPECT_GE(psnr(gaussianBlur(input, sigma), exactGaussianBlur(input, sigma)), 35.0) << sigma;
 }
 
 TEST(GaussianBlur, ExactBlurSpreadsAnImpulseAsAGaussian) {

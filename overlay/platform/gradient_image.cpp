@@ -1,9 +1,8 @@
-#include "gradient_image.h"
-
-#include <cairo.h>
+#include "platform/gradient_image.h"
 
 #include <algorithm>
-#include <cmath>
+
+#include "platform/cairo_bitmap.h"
 
 namespace gp {
 
@@ -13,40 +12,29 @@ namespace {
 // allocating without bound.
 constexpr int kMaxSide = 4096;
 
-int pixelsFor(double points, double scale) {
-  const double pixels = std::ceil(points * scale - 1e-9);
-  if (!std::isfinite(pixels) || pixels < 1) return 1;
-  return static_cast<int>(std::min(pixels, static_cast<double>(kMaxSide)));
-}
-
-double unit(double value) { return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0; }
-
 }  // namespace
 
 Image drawHorizontalGradient(const std::vector<Color>& colors, const std::vector<double>& locations, double width,
                              double height, double scale) {
-  const int pixelWidth = pixelsFor(width, scale);
-  const int pixelHeight = pixelsFor(height, scale);
+  // Never empty: at least one pixel each way.
+  const int pixelWidth = std::max(pixelsFor(width, scale, kMaxSide), 1);
+  const int pixelHeight = std::max(pixelsFor(height, scale, kMaxSide), 1);
   auto bitmap = std::make_shared<Bitmap>(pixelWidth, pixelHeight);
   if (colors.size() < 2 || colors.size() != locations.size()) return bitmap;
 
-  cairo_surface_t* surface =
-      cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(bitmap->pixels.data()), CAIRO_FORMAT_ARGB32,
-                                          pixelWidth, pixelHeight, pixelWidth * 4);
-  cairo_t* cr = cairo_create(surface);
+  const BitmapSurface surface(*bitmap);
+  cairo_t* cr = cairo_create(surface.get());
   cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, pixelWidth, 0);
   for (std::size_t i = 0; i < colors.size(); ++i) {
     const Color& c = colors[i];
     // Cairo sorts the stops by offset and keeps stops of equal offset in the order given.
-    cairo_pattern_add_color_stop_rgba(gradient, unit(locations[i]), unit(c.red), unit(c.green), unit(c.blue),
-                                      unit(c.alpha));
+    cairo_pattern_add_color_stop_rgba(gradient, clampToUnit(locations[i]), clampToUnit(c.red), clampToUnit(c.green),
+                                      clampToUnit(c.blue), clampToUnit(c.alpha));
   }
   cairo_set_source(cr, gradient);
   cairo_paint(cr);
   cairo_pattern_destroy(gradient);
   cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  cairo_surface_destroy(surface);
   return bitmap;
 }
 

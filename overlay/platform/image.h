@@ -14,8 +14,12 @@ struct Bitmap {
 
   Bitmap() = default;
   Bitmap(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0) {}
-  std::uint32_t at(int px, int py) const { return pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(width) + static_cast<std::size_t>(px)]; }
-  std::uint32_t& at(int px, int py) { return pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(width) + static_cast<std::size_t>(px)]; }
+  std::uint32_t at(int px, int py) const {
+    return pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(width) + static_cast<std::size_t>(px)];
+  }
+  std::uint32_t& at(int px, int py) {
+    return pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(width) + static_cast<std::size_t>(px)];
+  }
 };
 
 // Images are shared and immutable once made; an empty pointer means "no image".

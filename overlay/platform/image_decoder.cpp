@@ -44,7 +44,9 @@ bool pngIsComplete(std::string_view bytes) {
 }
 
 // A JPEG ends with the end-of-image marker.
-bool jpegIsComplete(std::string_view bytes) { return bytes.size() >= 4 && bytes.substr(bytes.size() - 2) == "\xFF\xD9"; }
+bool jpegIsComplete(std::string_view bytes) {
+  return bytes.size() >= 4 && bytes.substr(bytes.size() - 2) == "\xFF\xD9";
+}
 
 struct SizeCheck {
   bool tooLarge = false;
@@ -75,7 +77,8 @@ Image toBitmap(GdkPixbuf* pixbuf) {
     for (int x = 0; x < width; ++x, source += channels) {
       const std::uint32_t alpha = hasAlpha ? source[3] : 255;
       auto premultiply = [alpha](guint8 c) { return (c * alpha + 127) / 255; };
-      bitmap->at(x, y) = alpha << 24 | premultiply(source[0]) << 16 | premultiply(source[1]) << 8 | premultiply(source[2]);
+      bitmap->at(x, y) =
+          alpha << 24 | premultiply(source[0]) << 16 | premultiply(source[1]) << 8 | premultiply(source[2]);
     }
   }
   return bitmap;

@@ -43,9 +43,10 @@ class GradientLayer : public Layer {
   Point endPoint{0.5, 0};
 };
 
-// Groups layer changes so that they show together, in one repaint, without animation. The
-// compositor paints the whole scene when the panel is ordered front, so every change made between
-// two paints already shows at once: beginning and committing have nothing more to do.
+// Groups layer changes so that they show together, in one repaint, without animation. On X11 and
+// headless all three methods do nothing: the compositor paints the whole scene when the panel is
+// ordered front, so every change made between two paints already shows at once, and nothing
+// animates.
 class Transaction {
  public:
   static void begin() {}

@@ -1,4 +1,4 @@
-#include "unicode.h"
+#include "platform/unicode.h"
 
 #include <glib.h>
 
@@ -6,8 +6,8 @@ namespace gp {
 
 namespace {
 
-// GLib's repair treats NUL as invalid; NUL is valid UTF-8, so each NUL-free piece is repaired
-// on its own and the NULs are kept.
+// GLib's repair treats NUL as invalid, so each NUL-free piece is repaired on its own and the NULs
+// are kept.
 void appendRepaired(std::string& out, std::string_view piece) {
   if (piece.empty()) return;
   gchar* valid = g_utf8_make_valid(piece.data(), static_cast<gssize>(piece.size()));
@@ -32,6 +32,20 @@ std::string makeValidUtf8(std::string_view bytes) {
     start = nul + 1;
   }
   return out;
+}
+
+Utf8Character firstCharacter(std::string_view text) {
+  // GLib reads a NUL inside its length as a cut-off sequence.
+  if (text.front() == '\0') return {U'\0', 1};
+  const gunichar c = g_utf8_get_char_validated(text.data(), static_cast<gssize>(text.size()));
+  if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) return {std::nullopt, 1};
+  return {static_cast<char32_t>(c), static_cast<std::size_t>(g_utf8_skip[static_cast<guchar>(text.front())])};
+}
+
+std::optional<int> decimalDigitValue(char32_t c) {
+  const int value = g_unichar_digit_value(static_cast<gunichar>(c));
+  if (value < 0) return std::nullopt;
+  return value;
 }
 
 bool equalNFC(std::string_view a, std::string_view b) {

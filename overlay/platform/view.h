@@ -115,6 +115,9 @@ class Button : public View {
   std::string title;
   Font font;
   std::optional<Color> contentTintColor;
+  // These three do nothing on X11 and headless: the panel never takes focus, shows no tool tips,
+  // offers no accessibility tree, and every button is drawn borderless. The overlay sets them
+  // as it would on the toolkit it was written for.
   std::string toolTip;
   std::string accessibilityLabel;
   bool bordered = true;

@@ -2,23 +2,54 @@
 
 #include <string>
 
-#include "host/overlay.h"
-#include "platform/json_read.h"
+#include "core/json_read.h"
+#include "core/overlay.h"
 #include "platform/base64.h"
 #include "platform/image_decoder.h"
 #include "platform/unicode.h"
+#include "theme/lock_theme.h"
 
 namespace gp {
 
 namespace {
 
-constexpr double kInactiveWordAlpha = 0.32;
-constexpr double kLyricHeight = 57.5;
+// The glass's margin at the left and right, and above the lyric when no track block shows.
 constexpr double kSideMargin = 21.25;
 
+// The track block at the top: the artwork (or the disc) at the left, title over artist beside it.
+constexpr double kArtSide = 47.5;
+constexpr double kDiscSide = 67.5;
+constexpr double kTrackTopMargin = 21.25;
+constexpr double kLoneDiscTopMargin = 11.25;  // the disc without a lyric line sits higher
+constexpr double kArtCornerRadius = 8.75;
+constexpr double kDiscLabelInset = 18.125;  // the artwork as the disc's round label, 31.25 across
+constexpr double kSpindleSide = 5;
+constexpr double kTextGap = 13.75;          // between the track image and the texts
+constexpr double kTextRightMargin = 36.25;  // keeps the texts clear of the close button
+constexpr double kTitleHeight = 24;
+constexpr double kArtistHeight = 18;
+constexpr double kTitleBaseBelowCentre = 3;  // title over artist, meeting just below the image's centre
+
+// The lyric: two lines below the track block.
+constexpr double kLyricHeight = 57.5;
+constexpr double kLyricGap = 20;
+constexpr double kInactiveWordAlpha = 0.32;
+
+// The preview's close button in the top right corner.
+constexpr double kCloseButtonSide = 18;
+constexpr double kCloseButtonRightMargin = 14;
+constexpr double kCloseButtonTopMargin = 10;
+
+// The glass border: stronger on white text, fainter on dark text.
+constexpr double kBorderWidth = 1.25;
+constexpr double kBorderAlphaOnWhiteText = 0.14;
+constexpr double kBorderAlphaOnDarkText = 0.08;
+
 // The track image's side and the track block's top margin.
-double trackImageSize(const PassValues& pass) { return pass.vinyl ? 67.5 : 47.5; }
-double trackTopMargin(const PassValues& pass) { return pass.vinyl && pass.lineEmpty() ? 11.25 : 21.25; }
+double trackImageSize(const PassValues& pass) { return pass.vinyl ? kDiscSide : kArtSide; }
+double trackTopMargin(const PassValues& pass) {
+  return pass.vinyl && pass.lineEmpty() ? kLoneDiscTopMargin : kTrackTopMargin;
+}
 
 // The artwork text is decoded only when it changes; a text that fails is not tried again until
 // it changes, since it is remembered before decoding.
@@ -28,6 +59,12 @@ void takeArtwork(Overlay& overlay) {
   overlay.artwork = text;
   auto bytes = decodeBase64(overlay.artwork);
   overlay.art.image = bytes ? decodeImage(*bytes) : nullptr;
+}
+
+// The theme puts its layers beneath the glass's content the first time a pass lays it out.
+LockTheme& themeOf(Overlay& overlay) {
+  if (!overlay.theme) overlay.theme = std::make_shared<LockTheme>(overlay.glass);
+  return *overlay.theme;
 }
 
 const nlohmann::json& appearanceOf(const nlohmann::json& state) {
@@ -47,7 +84,8 @@ void highlightWords(Overlay& overlay, const PassValues& pass) {
   std::vector<TextRun> runs;
   runs.reserve(words->size());
   for (const auto& word : *words) {
-    Color color = boolOr(word, "active", false) ? overlay.lyric.textColor : Color::white().withAlpha(kInactiveWordAlpha);
+    Color color =
+        boolOr(word, "active", false) ? overlay.lyric.textColor : Color::white().withAlpha(kInactiveWordAlpha);
     runs.push_back({std::string(stringOr(word, "text")), overlay.lyric.font, color});
   }
   overlay.lyric.setAttributedStringValue(std::move(runs));
@@ -79,11 +117,12 @@ void layOutContent(Overlay& overlay, const PassValues& pass, Size size) {
   const nlohmann::json& appearance = appearanceOf(overlay.state);
 
   // Theme and text colours.
-  overlay.theme.apply(appearance, overlay.art.image, overlay.artwork, {0, 0, W, H});
-  const Color& foreground = overlay.theme.foreground();
+  LockTheme& theme = themeOf(overlay);
+  theme.apply(appearance, overlay.art.image, overlay.artwork, {0, 0, W, H});
+  const Color& foreground = theme.foreground();
   overlay.title.textColor = foreground;
   overlay.lyric.textColor = foreground;
-  overlay.artist.textColor = overlay.theme.secondary();
+  overlay.artist.textColor = theme.secondary();
   overlay.closeButton.contentTintColor = foreground;
 
   // Track image, disc and spindle.
@@ -92,34 +131,39 @@ void layOutContent(Overlay& overlay, const PassValues& pass, Size size) {
   overlay.art.setFrame({kSideMargin, H - m - s, s, s});
   overlay.vinyl.setFrame(overlay.art.frame());
   const Rect& disc = overlay.vinyl.frame();
-  overlay.spindle.setFrame({disc.midX() - 2.5, disc.midY() - 2.5, 5, 5});
+  overlay.spindle.setFrame(
+      {disc.midX() - kSpindleSide / 2, disc.midY() - kSpindleSide / 2, kSpindleSide, kSpindleSide});
   overlay.art.setWantsLayer(true);
   overlay.art.layer()->masksToBounds = true;
-  overlay.art.layer()->cornerRadius = pass.vinyl ? 15.625 : 8.75;
+  overlay.art.layer()->cornerRadius = kArtCornerRadius;
   // In the disc style the artwork is the disc's round label, centred on it.
-  if (pass.vinyl) overlay.art.setFrame({39.375, H - m - s + 18.125, 31.25, 31.25});
+  if (pass.vinyl) {
+    overlay.art.setFrame(disc.insetBy(kDiscLabelInset, kDiscLabelInset));
+    overlay.art.layer()->cornerRadius = overlay.art.frame().width / 2;
+  }
 
-  overlay.closeButton.setFrame({W - 32, H - 28, 18, 18});
+  overlay.closeButton.setFrame({W - kCloseButtonRightMargin - kCloseButtonSide,
+                                H - kCloseButtonTopMargin - kCloseButtonSide, kCloseButtonSide, kCloseButtonSide});
 
   // Texts: title over artist, centred on the track image; the lyric below the track block.
   overlay.title.maximumNumberOfLines = 1;
   overlay.artist.maximumNumberOfLines = 1;
-  const double textX = s + 35;
-  const double textWidth = W - s - 71.25;
-  const double centre = H - m - s / 2;
-  overlay.title.setFrame({textX, centre - 3, textWidth, 24});
-  overlay.artist.setFrame({textX, centre - 21, textWidth, 18});
-  const double lyricTop = pass.showTrack ? s + m + 20 : kSideMargin;
+  const double textX = kSideMargin + s + kTextGap;
+  const double textWidth = W - textX - kTextRightMargin;
+  const double textBase = H - m - s / 2 - kTitleBaseBelowCentre;
+  overlay.title.setFrame({textX, textBase, textWidth, kTitleHeight});
+  overlay.artist.setFrame({textX, textBase - kArtistHeight, textWidth, kArtistHeight});
+  const double lyricTop = pass.showTrack ? s + m + kLyricGap : kSideMargin;
   overlay.lyric.setFrame({kSideMargin, H - lyricTop - kLyricHeight, W - 2 * kSideMargin, kLyricHeight});
 
-  overlay.lyric.textColor = overlay.theme.highlight(appearance, overlay.lyric.bounds());
+  overlay.lyric.textColor = theme.highlight(appearance, overlay.lyric.bounds());
   highlightWords(overlay, pass);
 
-  // The glass border: stronger on white text, fainter on dark text.
   Layer* glassLayer = overlay.glass.layer();
   if (glassLayer) {
-    glassLayer->borderWidth = 1.25;
-    glassLayer->borderColor = foreground.withAlpha(foreground == Color::white() ? 0.14 : 0.08);
+    glassLayer->borderWidth = kBorderWidth;
+    glassLayer->borderColor =
+        foreground.withAlpha(foreground == Color::white() ? kBorderAlphaOnWhiteText : kBorderAlphaOnDarkText);
   }
 }
 

@@ -1,16 +1,18 @@
 #include "render/content.h"
 
-#include "host/overlay_fixture.h"
+#include "render/render_fixture.h"
+#include "theme/lock_theme.h"
 
 namespace gp {
 namespace {
 
 using nlohmann::json;
 
-using Content = OverlayTest;
+using Content = RenderTest;
 
 // A 1 × 1 PNG, and the same picture under another text.
-const std::string kPng = "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
+const std::string kPng =
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
 
 struct Frames {
   Rect art, vinyl, spindle, title, artist, lyric, close;
@@ -24,23 +26,59 @@ TEST_F(Content, FrameTableWithTheTrackBlock) {
     Frames frames;
   };
   const Case cases[] = {
-      {"other", "x",
-       {{21.25, 121.25, 47.5, 47.5}, hidden, hidden, {82.5, 142, 241.25, 24}, {82.5, 124, 241.25, 18},
-        {21.25, 43.75, 317.5, 57.5}, {328, 162, 18, 18}}},
-      {"vinyl", "x",
-       {{39.375, 119.375, 31.25, 31.25}, {21.25, 101.25, 67.5, 67.5}, {52.5, 132.5, 5, 5}, {102.5, 132, 221.25, 24},
-        {102.5, 114, 221.25, 18}, {21.25, 23.75, 317.5, 57.5}, {328, 162, 18, 18}}},
-      {"wide", "x",
-       {{21.25, 105.25, 47.5, 47.5}, hidden, hidden, {82.5, 126, 441.25, 24}, {82.5, 108, 441.25, 18},
-        {21.25, 27.75, 517.5, 57.5}, {528, 146, 18, 18}}},
-      {"other", "",
-       {{21.25, 21.25, 47.5, 47.5}, hidden, hidden, {82.5, 42, 241.25, 24}, {82.5, 24, 241.25, 18}, hidden,
+      {"other",
+       "x",
+       {{21.25, 121.25, 47.5, 47.5},
+        hidden,
+        hidden,
+        {82.5, 142, 241.25, 24},
+        {82.5, 124, 241.25, 18},
+        {21.25, 43.75, 317.5, 57.5},
+        {328, 162, 18, 18}}},
+      {"vinyl",
+       "x",
+       {{39.375, 119.375, 31.25, 31.25},
+        {21.25, 101.25, 67.5, 67.5},
+        {52.5, 132.5, 5, 5},
+        {102.5, 132, 221.25, 24},
+        {102.5, 114, 221.25, 18},
+        {21.25, 23.75, 317.5, 57.5},
+        {328, 162, 18, 18}}},
+      {"wide",
+       "x",
+       {{21.25, 105.25, 47.5, 47.5},
+        hidden,
+        hidden,
+        {82.5, 126, 441.25, 24},
+        {82.5, 108, 441.25, 18},
+        {21.25, 27.75, 517.5, 57.5},
+        {528, 146, 18, 18}}},
+      {"other",
+       "",
+       {{21.25, 21.25, 47.5, 47.5},
+        hidden,
+        hidden,
+        {82.5, 42, 241.25, 24},
+        {82.5, 24, 241.25, 18},
+        hidden,
         {328, 62, 18, 18}}},
-      {"vinyl", "",
-       {{39.375, 29.375, 31.25, 31.25}, {21.25, 11.25, 67.5, 67.5}, {52.5, 42.5, 5, 5}, {102.5, 42, 221.25, 24},
-        {102.5, 24, 221.25, 18}, hidden, {328, 62, 18, 18}}},
-      {"wide", "",
-       {{21.25, 21.25, 47.5, 47.5}, hidden, hidden, {82.5, 42, 441.25, 24}, {82.5, 24, 441.25, 18}, hidden,
+      {"vinyl",
+       "",
+       {{39.375, 29.375, 31.25, 31.25},
+        {21.25, 11.25, 67.5, 67.5},
+        {52.5, 42.5, 5, 5},
+        {102.5, 42, 221.25, 24},
+        {102.5, 24, 221.25, 18},
+        hidden,
+        {328, 62, 18, 18}}},
+      {"wide",
+       "",
+       {{21.25, 21.25, 47.5, 47.5},
+        hidden,
+        hidden,
+        {82.5, 42, 441.25, 24},
+        {82.5, 24, 441.25, 18},
+        hidden,
         {528, 62, 18, 18}}},
   };
   for (const auto& c : cases) {
@@ -66,7 +104,9 @@ TEST_F(Content, WithoutTheTrackBlockOnlyTheLyricShows) {
     const char* style;
     Rect lyric;
   };
-  const Case cases[] = {{"other", {21.25, 33.25, 317.5, 57.5}}, {"vinyl", {21.25, 33.25, 317.5, 57.5}}, {"wide", {21.25, 33.25, 517.5, 57.5}}};
+  const Case cases[] = {{"other", {21.25, 33.25, 317.5, 57.5}},
+                        {"vinyl", {21.25, 33.25, 317.5, 57.5}},
+                        {"wide", {21.25, 33.25, 517.5, 57.5}}};
   for (const auto& c : cases) {
     send({{"preview", true}, {"visible", true}, {"style", c.style}, {"line", "x"}, {"title", "t"}});
     EXPECT_EQ(overlay->lyric.frame(), c.lyric) << c.style;
@@ -82,13 +122,18 @@ TEST_F(Content, WithoutTheTrackBlockOnlyTheLyricShows) {
 }
 
 TEST_F(Content, TextsAndColours) {
-  send({{"preview", true}, {"visible", true}, {"showTrack", true}, {"title", "Song"}, {"artist", "Band"}, {"line", "la"},
+  send({{"preview", true},
+        {"visible", true},
+        {"showTrack", true},
+        {"title", "Song"},
+        {"artist", "Band"},
+        {"line", "la"},
         {"appearance", {{"highlightColor", "#ff0000"}}}});
   EXPECT_EQ(overlay->title.stringValue(), "Song");
   EXPECT_EQ(overlay->artist.stringValue(), "Band");
   EXPECT_EQ(overlay->lyric.stringValue(), "la");
   EXPECT_EQ(overlay->title.textColor, Color::white());
-  EXPECT_EQ(overlay->artist.textColor, overlay->theme.secondary());
+  EXPECT_EQ(overlay->artist.textColor, overlay->theme->secondary());
   EXPECT_EQ(overlay->lyric.textColor, Color::sRGB(1, 0, 0));
   EXPECT_EQ(overlay->title.maximumNumberOfLines, 1);
   EXPECT_EQ(overlay->lyric.maximumNumberOfLines, 2);
@@ -109,17 +154,23 @@ TEST_F(Content, HighlightedWords) {
       {"a string element", "la la", json::array({{{"text", "la "}}, "la"}), false},
       {"an empty array", "la la", json::array(), false},
       {"not an array", "la la", "la la", false},
-      {"canonically equivalent (NFD words, NFC line)", "caf\u00e9", json::array({{{"text", "cafe\u0301"}, {"active", true}}}), true},
+      {"canonically equivalent (NFD words, NFC line)", "caf\u00e9",
+       json::array({{{"text", "cafe\u0301"}, {"active", true}}}), true},
   };
   for (const auto& c : cases) {
-    send({{"preview", true}, {"visible", true}, {"line", c.line}, {"highlightWords", c.words},
+    send({{"preview", true},
+          {"visible", true},
+          {"line", c.line},
+          {"highlightWords", c.words},
           {"appearance", {{"highlightColor", "#00ff00"}}}});
     EXPECT_EQ(overlay->lyric.attributedStringValue().has_value(), c.highlighted) << c.name;
     if (!c.highlighted) {
       EXPECT_EQ(overlay->lyric.stringValue(), c.line) << c.name;
     }
   }
-  send({{"preview", true}, {"visible", true}, {"line", "la la"},
+  send({{"preview", true},
+        {"visible", true},
+        {"line", "la la"},
         {"highlightWords", json::array({{{"text", "la "}, {"active", true}}, {{"text", "la"}, {"active", "yes"}}})},
         {"appearance", {{"highlightColor", "#00ff00"}}}});
   const auto& runs = *overlay->lyric.attributedStringValue();
@@ -168,9 +219,11 @@ TEST_F(Content, GlassBorderFollowsTheForeground) {
   send({{"preview", true}, {"visible", true}});
   EXPECT_EQ(overlay->glass.layer()->borderWidth, 1.25);
   EXPECT_EQ(overlay->glass.layer()->borderColor, Color::white().withAlpha(0.14));
-  send({{"preview", true}, {"visible", true}, {"appearance", {{"background", "solid"}, {"backgroundColor", "#ffffff"}}}});
-  EXPECT_EQ(overlay->glass.layer()->borderColor, overlay->theme.foreground().withAlpha(0.08));
-  EXPECT_NE(overlay->theme.foreground(), Color::white());
+  send({{"preview", true},
+        {"visible", true},
+        {"appearance", {{"background", "solid"}, {"backgroundColor", "#ffffff"}}}});
+  EXPECT_EQ(overlay->glass.layer()->borderColor, overlay->theme->foreground().withAlpha(0.08));
+  EXPECT_NE(overlay->theme->foreground(), Color::white());
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include "render/render_pass.h"
 
-#include "host/emit.h"
-#include "host/lock_handlers.h"
-#include "host/overlay.h"
-#include "platform/json_read.h"
+#include "core/emit.h"
+#include "core/hide.h"
+#include "core/json_read.h"
+#include "core/overlay.h"
 #include "render/content.h"
 #include "render/placement.h"
 
@@ -33,7 +33,8 @@ void place(Overlay& overlay, Size size) {
 // Makes the lock-screen space while locked; answers false (after reporting) when it cannot.
 bool ensureLockScreenSpace(Overlay& overlay) {
   if (!overlay.locked || overlay.space) return true;
-  overlay.space = LockScreenSpace::create(overlay.spacesLibraryPath, static_cast<std::int64_t>(overlay.panel.windowNumber()));
+  overlay.space =
+      LockScreenSpace::create(overlay.spacesLibraryPath, static_cast<std::int64_t>(overlay.panel.windowNumber()));
   if (overlay.space) return true;
   overlay.spaceFailed = true;
   hide(overlay);

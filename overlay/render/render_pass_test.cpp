@@ -1,7 +1,6 @@
 #include "render/render_pass.h"
 
-#include "host/lock_handlers.h"
-#include "host/overlay_fixture.h"
+#include "render/render_fixture.h"
 
 namespace gp {
 namespace {
@@ -9,9 +8,7 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
-using RenderPass = OverlayTest;
-
-const json kError = {{"error", "Native lock-screen space is unavailable on this macOS version."}};
+using RenderPass = RenderTest;
 
 TEST_F(RenderPass, VisibilityGate) {
   struct Case {
@@ -100,33 +97,6 @@ TEST_F(RenderPass, EveryShowingPassOrdersFront) {
   send({{"preview", true}, {"visible", true}});
   send({{"preview", true}, {"visible", true}});
   EXPECT_EQ(presenter.ordersFront, 2);
-}
-
-TEST_F(RenderPass, SpaceFailureIsReportedOncePerLock) {
-  start(true, kMissingSpaces);
-  const json state = {{"visible", true}, {"line", "first"}};
-  send(state);
-  EXPECT_FALSE(shown());
-  EXPECT_TRUE(overlay->spaceFailed);
-  EXPECT_FALSE(overlay->placing);
-  EXPECT_EQ(events(), (std::vector<json>{kError}));
-
-  // Later lines while locked change nothing, not even the texts.
-  send({{"visible", true}, {"line", "second"}});
-  EXPECT_EQ(overlay->lyric.stringValue(), "first");
-  EXPECT_EQ(events(), (std::vector<json>{}));
-
-  // Preview passes are not affected by it.
-  onScreenUnlocked(*overlay);
-  send({{"visible", true}, {"line", "preview"}, {"preview", true}});
-  EXPECT_TRUE(shown());
-  EXPECT_EQ(events(), (std::vector<json>{{{"locked", false}}}));
-
-  // The next lock tries again, and reports again.
-  onScreenLocked(*overlay);
-  events();
-  send(state);
-  EXPECT_EQ(events(), (std::vector<json>{kError}));
 }
 
 TEST_F(RenderPass, SpaceLivesUntilHideAndIsMadeAgainAfter) {

@@ -1,13 +1,13 @@
 // Reading colour texts: "#rrggbb", else three runs of decimal digits, else a dark fallback.
-#include <algorithm>
+#include "theme/color_text.h"
+
 #include <cstdint>
 #include <cstdlib>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "theme/lock_theme.h"
+#include "platform/unicode.h"
 
 namespace gp {
 
@@ -43,44 +43,6 @@ std::optional<std::uint32_t> readUnsignedHex(std::string_view digits) {
   return static_cast<std::uint32_t>(value);
 }
 
-// First code points of the runs of ten decimal digits (general category Nd) of Unicode 15.
-constexpr char32_t kDecimalDigitZeros[] = {
-    0x30,    0x660,   0x6f0,   0x7c0,   0x966,   0x9e6,   0xa66,   0xae6,   0xb66,   0xbe6,   0xc66,
-    0xce6,   0xd66,   0xde6,   0xe50,   0xed0,   0xf20,   0x1040,  0x1090,  0x17e0,  0x1810,  0x1946,
-    0x19d0,  0x1a80,  0x1a90,  0x1b50,  0x1bb0,  0x1c40,  0x1c50,  0xa620,  0xa8d0,  0xa900,  0xa9d0,
-    0xa9f0,  0xaa50,  0xabf0,  0xff10,  0x104a0, 0x10d30, 0x11066, 0x110f0, 0x11136, 0x111d0, 0x112f0,
-    0x11450, 0x114d0, 0x11650, 0x116c0, 0x11730, 0x118e0, 0x11950, 0x11c50, 0x11d50, 0x11da0, 0x11f50,
-    0x16a60, 0x16ac0, 0x16b50, 0x1d7ce, 0x1d7d8, 0x1d7e2, 0x1d7ec, 0x1d7f6, 0x1e140, 0x1e2f0, 0x1e4f0,
-    0x1e950, 0x1fbf0};
-
-bool isDecimalDigit(char32_t c) {
-  const auto* next = std::upper_bound(std::begin(kDecimalDigitZeros), std::end(kDecimalDigitZeros), c);
-  if (next == std::begin(kDecimalDigitZeros)) return false;
-  return c - *(next - 1) < 10;
-}
-
-// Decodes one UTF-8 sequence at `pos` and advances past it. A malformed sequence counts as one
-// byte that is no digit.
-char32_t nextCodePoint(std::string_view text, std::size_t& pos) {
-  const auto lead = static_cast<unsigned char>(text[pos]);
-  int length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-  if (length == 0 || pos + static_cast<std::size_t>(length) > text.size()) {
-    ++pos;
-    return 0xFFFD;
-  }
-  char32_t cp = length == 1 ? lead : (lead & (0xFF >> (length + 1)));
-  for (int i = 1; i < length; ++i) {
-    const auto byte = static_cast<unsigned char>(text[pos + static_cast<std::size_t>(i)]);
-    if ((byte & 0xC0) != 0x80) {
-      ++pos;
-      return 0xFFFD;
-    }
-    cp = (cp << 6) | (byte & 0x3F);
-  }
-  pos += static_cast<std::size_t>(length);
-  return cp;
-}
-
 // Splits the text at every character that is not a decimal digit and reads the pieces made only
 // of ASCII digits, in order, stopping after `wanted` numbers.
 std::vector<double> readDigitRuns(std::string_view text, std::size_t wanted) {
@@ -94,14 +56,15 @@ std::vector<double> readDigitRuns(std::string_view text, std::size_t wanted) {
   };
   std::size_t pos = 0;
   while (pos < text.size() && numbers.size() < wanted) {
-    const std::size_t start = pos;
-    const char32_t c = nextCodePoint(text, pos);
-    if (!isDecimalDigit(c)) {
+    const Utf8Character c = firstCharacter(text.substr(pos));
+    const std::string_view bytes = text.substr(pos, c.length);
+    pos += c.length;
+    if (!c.codePoint || !decimalDigitValue(*c.codePoint)) {
       finishPiece();
       continue;
     }
-    if (c > 0x7F) pieceIsAscii = false;
-    piece.append(text.substr(start, pos - start));
+    if (*c.codePoint > 0x7F) pieceIsAscii = false;
+    piece.append(bytes);
   }
   if (numbers.size() < wanted) finishPiece();
   return numbers;
@@ -109,7 +72,7 @@ std::vector<double> readDigitRuns(std::string_view text, std::size_t wanted) {
 
 }  // namespace
 
-Color LockTheme::color(std::string_view text) {
+Color colorFromText(std::string_view text) {
   if (text.size() == 7 && text.front() == '#') {
     if (auto v = readUnsignedHex(text.substr(1))) {
       return Color::sRGB(((*v >> 16) & 0xFF) / 255.0, ((*v >> 8) & 0xFF) / 255.0, (*v & 0xFF) / 255.0);

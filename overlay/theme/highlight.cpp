@@ -1,8 +1,9 @@
 // The lyric's highlight colour: one plain colour, or a left-to-right gradient as a pattern colour.
 #include <algorithm>
 
+#include "core/json_read.h"
 #include "platform/gradient_image.h"
-#include "platform/json_read.h"
+#include "theme/color_text.h"
 #include "theme/lock_theme.h"
 
 namespace gp {
@@ -13,13 +14,13 @@ Color LockTheme::highlight(const nlohmann::json& appearance, const Rect& bounds)
 
   const auto* stops = arrayOfObjects(appearance, "highlightStops");
   if (!stops || stops->size() < 2) {
-    highlightFill_ = color(stringOr(appearance, "highlightColor", "#ffffff"));
+    highlightFill_ = colorFromText(stringOr(appearance, "highlightColor", "#ffffff"));
     return highlightFill_;
   }
   std::vector<Color> colors;
   std::vector<double> locations;
   for (const auto& stop : *stops) {
-    colors.push_back(color(stringOr(stop, "color", "#ffffff")));
+    colors.push_back(colorFromText(stringOr(stop, "color", "#ffffff")));
     locations.push_back(numberOf(stop, "at").value_or(0));
   }
   const double width = std::max(bounds.width, 1.0);

@@ -21,9 +21,9 @@ std::uint32_t blue(std::uint32_t pixel) { return pixel & 0xFF; }
 TEST_F(HighlightTest, PlainColours) {
   EXPECT_EQ(theme.highlight(json::object(), kLyric), Color::sRGB(1, 1, 1));
   // A single stop is ignored.
-  EXPECT_EQ(theme.highlight({{"highlightStops", {{{"at", 0}, {"color", "#00ff00"}}}}, {"highlightColor", "#ff0000"}},
-                            kLyric),
-            Color::sRGB(1, 0, 0));
+  EXPECT_EQ(
+      theme.highlight({{"highlightStops", {{{"at", 0}, {"color", "#00ff00"}}}}, {"highlightColor", "#ff0000"}}, kLyric),
+      Color::sRGB(1, 0, 0));
   // A text among the stops disables them all.
   EXPECT_EQ(theme.highlight({{"highlightStops", {{{"color", "#00ff00"}}, "#0000ff"}}, {"highlightColor", "#ff0000"}},
                             kLyric.insetBy(1, 0)),
@@ -32,8 +32,7 @@ TEST_F(HighlightTest, PlainColours) {
 }
 
 TEST_F(HighlightTest, TwoStopsPaintALeftToRightGradient) {
-  const json appearance = {
-      {"highlightStops", {{{"at", 0}, {"color", "#ff0000"}}, {{"at", 1}, {"color", "#0000ff"}}}}};
+  const json appearance = {{"highlightStops", {{{"at", 0}, {"color", "#ff0000"}}, {{"at", 1}, {"color", "#0000ff"}}}}};
   const Color fill = theme.highlight(appearance, kLyric);
   ASSERT_TRUE(fill.isPattern());
   const Bitmap& image = *fill.pattern;

@@ -3,9 +3,10 @@
 
 #include <algorithm>
 
+#include "core/json_read.h"
 #include "platform/gaussian_blur.h"
-#include "platform/json_read.h"
 #include "theme/artwork_colors.h"
+#include "theme/color_text.h"
 
 namespace gp {
 
@@ -22,9 +23,9 @@ constexpr double kLightBackground = 0.6;  // luminance above which text turns da
 std::vector<Color> stopColors(const nlohmann::json& appearance) {
   std::vector<Color> colors;
   if (const auto* stops = arrayOf(appearance, "stops", [](const auto& e) { return e.is_string(); })) {
-    for (const auto& stop : *stops) colors.push_back(LockTheme::color(stop.template get<std::string>()));
+    for (const auto& stop : *stops) colors.push_back(colorFromText(stop.template get<std::string>()));
   } else {
-    for (const char* text : kDefaultStops) colors.push_back(LockTheme::color(text));
+    for (const char* text : kDefaultStops) colors.push_back(colorFromText(text));
   }
   return colors;
 }
@@ -82,7 +83,7 @@ void LockTheme::recompute(const nlohmann::json& appearance, const Image& image) 
   scrim_->locations = std::vector<double>{0, 0.4, 1};
 
   if (mode == "solid") {
-    const Color solid = color(stringOr(appearance, "backgroundColor", "#1f2a24"));
+    const Color solid = colorFromText(stringOr(appearance, "backgroundColor", "#1f2a24"));
     gradient_->colors = std::vector<Color>{solid, solid};
     gradient_->locations = std::vector<double>{0, 1};
     const auto device = solid.toDeviceRGB();
@@ -104,9 +105,9 @@ void LockTheme::recompute(const nlohmann::json& appearance, const Image& image) 
     const auto average = averageArtworkColor(*image);
     if (!average) return;
     gradient_->locations = std::vector<double>{0, 0.8};
-    gradient_->colors = std::vector<Color>{
-        Color::sRGB(0.65 * average->red, 0.65 * average->green, 0.65 * average->blue),
-        Color::sRGB(0.3 * average->red, 0.3 * average->green, 0.3 * average->blue)};
+    gradient_->colors =
+        std::vector<Color>{Color::sRGB(0.65 * average->red, 0.65 * average->green, 0.65 * average->blue),
+                           Color::sRGB(0.3 * average->red, 0.3 * average->green, 0.3 * average->blue)};
   }
 }
 

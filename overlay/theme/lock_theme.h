@@ -23,9 +23,6 @@ class LockTheme {
   LockTheme(const LockTheme&) = delete;
   LockTheme& operator=(const LockTheme&) = delete;
 
-  // Reads a colour text ("#rrggbb", or three decimal runs); unreadable texts give a dark fallback.
-  static Color color(std::string_view text);
-
   void apply(const nlohmann::json& appearance, const Image& image, const std::string& imageKey, const Rect& bounds);
   Color highlight(const nlohmann::json& appearance, const Rect& bounds);
 

@@ -7,6 +7,7 @@
 
 #include "platform/gaussian_blur.h"
 #include "theme/artwork_colors.h"
+#include "theme/color_text.h"
 
 namespace gp {
 namespace {
@@ -45,8 +46,7 @@ class LockThemeTest : public testing::Test {
  protected:
   GlassView glass{kBounds};
   LockTheme theme{glass};
-  const std::vector<Color> defaultStops{LockTheme::color("#17213d"), LockTheme::color("#211c33"),
-                                        LockTheme::color("#331a26")};
+  const std::vector<Color> defaultStops{colorFromText("#17213d"), colorFromText("#211c33"), colorFromText("#331a26")};
   const std::vector<double> stopLocations{0, 0.39286, 0.71429};
 
   void apply(const json& appearance, const Image& image = nullptr, const std::string& key = "",
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Dims, DimTest,
 
 TEST_F(LockThemeTest, SolidBackgroundTurnsTextDarkOnlyOnLightColours) {
   apply({{"background", "solid"}});
-  const Color standard = LockTheme::color("#1f2a24");
+  const Color standard = colorFromText("#1f2a24");
   EXPECT_EQ(theme.gradientLayer().colors, (std::vector<Color>{standard, standard}));
   EXPECT_EQ(theme.gradientLayer().locations, (std::vector<double>{0, 1}));
   EXPECT_EQ(theme.foreground(), Color::white());

@@ -1,4 +1,4 @@
-#include "platform/desktop_signals.h"
+#include "platform/dbus/desktop_signals.h"
 
 #include <gio/gio.h>
 
@@ -17,10 +17,10 @@ constexpr int kOwnerLookupTimeoutMs = 500;
 
 // The unique name that owns `name` now, or empty.
 std::string currentOwner(GDBusConnection* bus, const char* name) {
-  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "GetNameOwner", g_variant_new("(s)", name),
-                                                G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                                                kOwnerLookupTimeoutMs, nullptr, nullptr);
+  GVariant* reply =
+      g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                  "GetNameOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(s)"),
+                                  G_DBUS_CALL_FLAGS_NO_AUTO_START, kOwnerLookupTimeoutMs, nullptr, nullptr);
   if (!reply) return {};
   const gchar* owner = nullptr;
   g_variant_get(reply, "(&s)", &owner);
@@ -53,9 +53,9 @@ struct DesktopSignals::Impl {
   std::string loginOwner;
 
   void subscribeScreensaver(const char* interface) {
-    screensaverSubscriptions.push_back(g_dbus_connection_signal_subscribe(
-        session, nullptr, interface, "ActiveChanged", nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-        &Impl::onActiveChanged, this, nullptr));
+    screensaverSubscriptions.push_back(g_dbus_connection_signal_subscribe(session, nullptr, interface, "ActiveChanged",
+                                                                          nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                                                                          &Impl::onActiveChanged, this, nullptr));
   }
 
   // Listens to PrepareForSleep from `owner` only; the bus filters by sender, and the handler
@@ -113,8 +113,7 @@ DesktopSignals::DesktopSignals(DesktopHandlers handlers) : impl_(std::make_uniqu
     // the watch follows later changes of owner.
     impl.followLoginOwner(currentOwner(impl.system, kLoginName));
     impl.loginWatch = g_bus_watch_name_on_connection(impl.system, kLoginName, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                                     &Impl::onLoginAppeared, &Impl::onLoginVanished, &impl,
-                                                     nullptr);
+                                                     &Impl::onLoginAppeared, &Impl::onLoginVanished, &impl, nullptr);
   }
 }
 

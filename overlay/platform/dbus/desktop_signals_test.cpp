@@ -1,4 +1,4 @@
-#include "platform/desktop_signals.h"
+#include "platform/dbus/desktop_signals.h"
 
 #include <gtest/gtest.h>
 
@@ -96,9 +96,7 @@ constexpr const char* kManager = "org.freedesktop.login1.Manager";
 
 class DesktopSignalsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(session.running() && system.running()) << "dbus-daemon could not be started";
-  }
+  void SetUp() override { ASSERT_TRUE(session.running() && system.running()) << "dbus-daemon could not be started"; }
 
   DesktopHandlers handlers() {
     return {[this] { ++counts.locked; }, [this] { ++counts.unlocked; }, [this] { ++counts.slept; },
@@ -136,16 +134,19 @@ TEST_F(DesktopSignalsTest, ScreensaverActiveChangedFromAnySenderAndPath) {
     Counts expected;
   };
   const Case cases[] = {
-      {"org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", [] { return g_variant_new("(b)", TRUE); },
+      {"org.freedesktop.ScreenSaver",
+       "/org/freedesktop/ScreenSaver",
+       [] { return g_variant_new("(b)", TRUE); },
        {.locked = 1}},
       {"org.freedesktop.ScreenSaver", "/ScreenSaver", [] { return g_variant_new("(b)", FALSE); }, {.unlocked = 1}},
       {"org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", [] { return g_variant_new("(b)", TRUE); }, {.locked = 1}},
       {"org.gnome.ScreenSaver", "/", [] { return g_variant_new("(b)", FALSE); }, {.unlocked = 1}},
       // Not a lock signal: another interface, or a payload that is not one boolean.
       {"org.example.ScreenSaver", "/org/freedesktop/ScreenSaver", [] { return g_variant_new("(b)", TRUE); }, {}},
-      {"org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", [] { return g_variant_new("(s)", "true"); },
-       {}},
-      {"org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", [] { return g_variant_new("(bb)", TRUE, TRUE); },
+      {"org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", [] { return g_variant_new("(s)", "true"); }, {}},
+      {"org.freedesktop.ScreenSaver",
+       "/org/freedesktop/ScreenSaver",
+       [] { return g_variant_new("(bb)", TRUE, TRUE); },
        {}},
   };
   for (const Case& c : cases) {

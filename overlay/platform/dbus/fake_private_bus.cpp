@@ -11,8 +11,8 @@ PrivateBus::PrivateBus() {
   gchar* out = nullptr;
   gint status = 0;
   const gchar* argv[] = {"dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1", nullptr};
-  if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out,
-                    nullptr, &status, nullptr)) {
+  if (!g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out, nullptr,
+                    &status, nullptr)) {
     return;
   }
   std::istringstream lines(out ? out : "");
@@ -34,10 +34,9 @@ GDBusConnection* PrivateBus::connect() const {
 bool PrivateBus::hasMatchRuleContaining(const std::string& text) const {
   GDBusConnection* bus = connect();
   if (!bus) return false;
-  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus.Debug.Stats", "GetAllMatchRules", nullptr,
-                                                G_VARIANT_TYPE("(a{sas})"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr,
-                                                nullptr);
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.Debug.Stats", "GetAllMatchRules",
+      nullptr, G_VARIANT_TYPE("(a{sas})"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
   g_dbus_connection_close_sync(bus, nullptr, nullptr);
   g_object_unref(bus);
   if (!reply) return false;

@@ -1,7 +1,8 @@
+#include "platform/dbus/screen_lock_query.h"
+
 #include <gio/gio.h>
 
 #include "platform/dbus/bus_connection.h"
-#include "platform/desktop_signals.h"
 
 namespace gp {
 
@@ -16,8 +17,8 @@ bool readScreenLockedAtStart() {
   GError* error = nullptr;
   // The reply type makes GDBus reject anything but one boolean.
   GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver",
-      "GetActive", nullptr, G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, &error);
+      bus, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "GetActive",
+      nullptr, G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, &error);
   closeBus(bus);
   if (!reply) {
     g_error_free(error);

@@ -1,10 +1,10 @@
-// The window-server spaces library: the seven functions of render/spaces_api.h over the spaces
+// The window-server spaces library: the seven functions of spaces_api.h over the spaces
 // of this process. On X11 the windows of a shown space stay above every other window.
 #include <cstdint>
 #include <vector>
 
 #include "platform/spaces/space_registry.h"
-#include "render/spaces_api.h"
+#include "platform/spaces/spaces_api.h"
 
 #define GP_SPACES_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -49,8 +49,7 @@ GP_SPACES_EXPORT std::int32_t SLSSpaceSetAbsoluteLevel(std::int32_t connection, 
 }
 
 GP_SPACES_EXPORT std::int32_t SLSSpaceAddWindowsAndRemoveFromSpaces(std::int32_t connection, std::int32_t space,
-                                                                    const SpacesNumberArray* windows,
-                                                                    std::int32_t) {
+                                                                    const SpacesNumberArray* windows, std::int32_t) {
   if (connection != kMainConnection || !valid(windows)) return kFailure;
   std::vector<std::uint64_t> ids;
   for (std::size_t i = 0; i < windows->count; ++i) {

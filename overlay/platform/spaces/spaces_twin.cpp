@@ -5,15 +5,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/spaces/spaces_api.h"
 #include "platform/spaces/spaces_twin.h"
-#include "render/spaces_api.h"
 
 #define TWIN_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
 
 const char* const kNames[] = {"SLSMainConnectionID", "SLSSpaceCreate", "SLSSpaceSetAbsoluteLevel",
-                              "SLSShowSpaces", "SLSHideSpaces", "SLSSpaceAddWindowsAndRemoveFromSpaces",
+                              "SLSShowSpaces",       "SLSHideSpaces",  "SLSSpaceAddWindowsAndRemoveFromSpaces",
                               "SLSSpaceDestroy"};
 constexpr int kNameCount = sizeof kNames / sizeof kNames[0];
 
@@ -113,11 +113,10 @@ TWIN_EXPORT std::int32_t SLSHideSpaces(std::int32_t connection, const SpacesNumb
 
 #ifndef TWIN_OMIT_SLSSpaceAddWindowsAndRemoveFromSpaces
 TWIN_EXPORT std::int32_t SLSSpaceAddWindowsAndRemoveFromSpaces(std::int32_t connection, std::int32_t space,
-                                                               const SpacesNumberArray* windows,
-                                                               std::int32_t options) {
+                                                               const SpacesNumberArray* windows, std::int32_t options) {
   char text[256];
-  record("SLSSpaceAddWindowsAndRemoveFromSpaces(%d,%d,%s,%d)", connection, space,
-         describe(windows, text, sizeof text), options);
+  record("SLSSpaceAddWindowsAndRemoveFromSpaces(%d,%d,%s,%d)", connection, space, describe(windows, text, sizeof text),
+         options);
   return resultOf("SLSSpaceAddWindowsAndRemoveFromSpaces");
 }
 #endif

@@ -1,4 +1,4 @@
-#include "platform/x11_presenter.h"
+#include "platform/x11/x11_presenter.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -121,8 +121,7 @@ class X11Presenter : public Presenter {
     window_ = XCreateWindow(display_, root, toPixels(f.x), toPixels(screenHeight() - f.y - f.height),
                             static_cast<unsigned>(std::max(1, toPixels(f.width))),
                             static_cast<unsigned>(std::max(1, toPixels(f.height))), 0, depth, InputOutput, visual,
-                            CWOverrideRedirect | CWColormap | CWBorderPixel | CWBackPixel | CWEventMask,
-                            &attributes);
+                            CWOverrideRedirect | CWColormap | CWBorderPixel | CWBackPixel | CWEventMask, &attributes);
     depth_ = depth;
     visual_ = visual;
     gc_ = XCreateGC(display_, window_, 0, nullptr);
@@ -165,8 +164,7 @@ class X11Presenter : public Presenter {
       case ButtonRelease:
         if (event.xbutton.button == Button1) dragging_ = false;
         break;
-      default:
-        break;
+      default: break;
     }
   }
 

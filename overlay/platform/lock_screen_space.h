@@ -3,7 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "render/spaces_api.h"
+#include "platform/shared_library.h"
+#include "platform/spaces/spaces_api.h"
 
 namespace gp {
 
@@ -23,7 +24,7 @@ class LockScreenSpace {
  private:
   LockScreenSpace() = default;
 
-  void* handle_ = nullptr;
+  std::unique_ptr<SharedLibrary> library_;
   std::int32_t connection_ = 0;
   std::int32_t space_ = 0;
   SLSHideSpacesFn hide_ = nullptr;

@@ -1,10 +1,11 @@
-#include "render/lock_screen_space.h"
+#include "platform/lock_screen_space.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
+#include "platform/shared_library.h"
 #include "platform/spaces/spaces_twin.h"
 
 namespace gp {
@@ -16,42 +17,30 @@ std::string twinPath(const std::string& variant) {
   return std::string(GP_SPACES_TWIN_DIR) + "/libwindowspaces_twin_" + variant + ".so";
 }
 
-bool isLoaded(const std::string& path) {
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  if (handle) dlclose(handle);
-  return handle != nullptr;
-}
-
 // The test's own handle on a twin keeps it loaded, so its journal outlives the object's handle.
 // Dropping the test's handle then tells whether the object closed its own: the twin unloads
 // only if every handle opened on it was closed.
 class Twin {
  public:
-  explicit Twin(const std::string& variant) : path(twinPath(variant)), handle_(dlopen(path.c_str(), RTLD_NOW)) {
-    EXPECT_NE(handle_, nullptr) << dlerror();
-    reinterpret_cast<SpacesTwinResetFn>(dlsym(handle_, "spacesTwinReset"))();
-  }
-  ~Twin() {
-    if (handle_) dlclose(handle_);
+  explicit Twin(const std::string& variant) : path(twinPath(variant)), library_(SharedLibrary::open(path)) {
+    if (!library_) throw std::runtime_error("cannot load " + path);
+    library_->function<SpacesTwinResetFn>("spacesTwinReset")();
   }
 
   void failWith(const char* function, std::int32_t result) {
-    reinterpret_cast<SpacesTwinSetResultFn>(dlsym(handle_, "spacesTwinSetResult"))(function, result);
+    library_->function<SpacesTwinSetResultFn>("spacesTwinSetResult")(function, result);
   }
-  std::string journal() const {
-    return reinterpret_cast<SpacesTwinJournalFn>(dlsym(handle_, "spacesTwinJournal"))();
-  }
+  std::string journal() const { return library_->function<SpacesTwinJournalFn>("spacesTwinJournal")(); }
   // Closes the test's handle and answers whether the twin is still loaded.
   bool releaseAndCheckLoaded() {
-    dlclose(handle_);
-    handle_ = nullptr;
-    return isLoaded(path);
+    library_.reset();
+    return SharedLibrary::isLoaded(path);
   }
 
   const std::string path;
 
  private:
-  void* handle_;
+  std::unique_ptr<SharedLibrary> library_;
 };
 
 const std::string kCreated = "SLSMainConnectionID() SLSSpaceCreate(41,1,0)";
@@ -133,7 +122,7 @@ TEST(LockScreenSpaceTest, DroppedWithoutCloseTearsDown) {
   Twin twin("full");
   auto space = LockScreenSpace::create(twin.path, kWindow);
   ASSERT_NE(space, nullptr);
-  EXPECT_TRUE(isLoaded(twin.path));
+  EXPECT_TRUE(SharedLibrary::isLoaded(twin.path));
   space.reset();
   EXPECT_EQ(twin.journal(), kShown + kTornDown);
   EXPECT_FALSE(twin.releaseAndCheckLoaded());

@@ -27,8 +27,4 @@ class DesktopSignals {
   std::unique_ptr<Impl> impl_;
 };
 
-// Whether the screen is locked now, asked once at start-up from the session bus's screensaver
-// (no auto-start, short timeout). Any failure counts as unlocked.
-bool readScreenLockedAtStart();
-
 }  // namespace gp

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "presenter.h"
+#include "platform/presenter.h"
 
 namespace gp {
 

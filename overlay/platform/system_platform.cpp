@@ -1,4 +1,4 @@
-#include "main_loop.h"
+#include "platform/system_platform.h"
 
 #include <glib-unix.h>
 #include <glib.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "sound.h"
+#include "platform/sound.h"
 
 namespace gp {
 
@@ -67,23 +67,23 @@ gboolean runSignal(gpointer data) {
 
 }  // namespace
 
-struct MainLoop::Impl {
+struct SystemPlatform::Impl {
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   SoundPlayer sound;
   std::vector<std::unique_ptr<SignalHandler>> signals;
   ~Impl() { g_main_loop_unref(loop); }
 };
 
-MainLoop::MainLoop() : impl_(std::make_unique<Impl>()) {}
-MainLoop::~MainLoop() = default;
+SystemPlatform::SystemPlatform() : impl_(std::make_unique<Impl>()) {}
+SystemPlatform::~SystemPlatform() = default;
 
-TimePoint MainLoop::now() const { return Clock::now(); }
+TimePoint SystemPlatform::now() const { return Clock::now(); }
 
-std::unique_ptr<Timer> MainLoop::startTimer(Duration delay, std::function<void()> action) {
+std::unique_ptr<Timer> SystemPlatform::startTimer(Duration delay, std::function<void()> action) {
   return std::make_unique<GlibTimer>(delay, std::move(action));
 }
 
-void MainLoop::writeOutput(std::string_view bytes) {
+void SystemPlatform::writeOutput(std::string_view bytes) {
   // The host reads whole lines; a short write is retried, a failed one is dropped.
   while (!bytes.empty()) {
     ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
@@ -93,11 +93,11 @@ void MainLoop::writeOutput(std::string_view bytes) {
   }
 }
 
-void MainLoop::playSound(const std::string& name) { impl_->sound.play(name); }
+void SystemPlatform::playSound(const std::string& name) { impl_->sound.play(name); }
 
-void MainLoop::requestTermination() { g_main_loop_quit(impl_->loop); }
+void SystemPlatform::requestTermination() { g_main_loop_quit(impl_->loop); }
 
-void MainLoop::post(std::function<void()> work) {
+void SystemPlatform::post(std::function<void()> work) {
   // Always a queued source, never a direct call: work posted from another thread must run on the
   // main thread, after everything posted before it.
   GSource* source = g_idle_source_new();
@@ -107,11 +107,11 @@ void MainLoop::post(std::function<void()> work) {
   g_source_unref(source);
 }
 
-void MainLoop::onSignal(int signum, std::function<void()> handler) {
+void SystemPlatform::onSignal(int signum, std::function<void()> handler) {
   impl_->signals.push_back(std::make_unique<SignalHandler>(SignalHandler{std::move(handler)}));
   g_unix_signal_add(signum, runSignal, impl_->signals.back().get());
 }
 
-void MainLoop::run() { g_main_loop_run(impl_->loop); }
+void SystemPlatform::run() { g_main_loop_run(impl_->loop); }
 
 }  // namespace gp

@@ -1,4 +1,4 @@
-#include "render/vinyl_view.h"
+#include "core/vinyl_view.h"
 
 namespace gp {
 

@@ -4,18 +4,19 @@
 #include <string>
 #include <string_view>
 
-#include "platform.h"
+#include "platform/platform.h"
 
 namespace gp {
 
-// The program's main thread: a GLib main loop on the default main context. Work posted from any
+// The real platform: the monotonic clock, one-shot timers, stdout, the desktop's event sound and
+// the program's main thread, a GLib main loop on the default main context. Work posted from any
 // thread runs on it in the order of posting; timers and signal handlers run on it too.
-class MainLoop : public Platform {
+class SystemPlatform : public Platform {
  public:
-  MainLoop();
-  ~MainLoop() override;
-  MainLoop(const MainLoop&) = delete;
-  MainLoop& operator=(const MainLoop&) = delete;
+  SystemPlatform();
+  ~SystemPlatform() override;
+  SystemPlatform(const SystemPlatform&) = delete;
+  SystemPlatform& operator=(const SystemPlatform&) = delete;
 
   TimePoint now() const override;
   std::unique_ptr<Timer> startTimer(Duration delay, std::function<void()> action) override;

@@ -1,5 +1,5 @@
 #pragma once
-// A fresh overlay on the fake platform, for the unit tests of the handlers and the render pass.
+// A fresh overlay on the fake platform, for the unit tests of the levels that work on it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,8 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/intake.h"
-#include "host/overlay.h"
+#include "core/overlay.h"
 #include "platform/fake_platform.h"
 
 namespace gp {
@@ -24,10 +23,12 @@ class OverlayTest : public testing::Test {
  protected:
   void start(bool locked, std::string spaces = kWorkingSpaces) {
     overlay = std::make_unique<Overlay>(platform, presenter, locked, std::move(spaces));
+    connect(*overlay);
   }
   void SetUp() override { start(false); }
+  // What a level above connects to each overlay made, as the program does at start-up.
+  virtual void connect(Overlay&) {}
 
-  void send(const nlohmann::json& state) { applyState(*overlay, state); }
   void advance(std::chrono::milliseconds by) { platform.advance(by); }
   std::vector<nlohmann::json> events() {
     std::vector<nlohmann::json> parsed;

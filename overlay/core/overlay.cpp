@@ -1,13 +1,12 @@
 // Builds the overlay's object graph, hidden and empty, as the program starts.
-#include "host/overlay.h"
-
-#include "host/preview.h"
+#include "core/overlay.h"
 
 namespace gp {
 
 namespace {
 
 constexpr Rect kInitialPanel{0, 0, 560, 160};
+constexpr double kGlassCornerRadius = 20;
 
 // A wrapping label of at most two lines with the tail truncated, white, added on top of `parent`.
 void label(TextField& field, View& parent, double size, FontWeight weight) {
@@ -27,21 +26,14 @@ void setUpSpindle(View& spindle) {
   layer->borderColor = Color::white().withAlpha(0.3);
 }
 
-void setUpCloseButton(Button& button, const PreviewActions& actions) {
+// The button's look; what a click does is up to the level that handles the preview.
+void setUpCloseButton(Button& button) {
   button.title = "\u00D7";
-  button.action = [&actions] { actions.closePreview(); };
   button.bordered = false;
   button.font = {18, FontWeight::medium};
   button.toolTip = "Close preview";
   button.accessibilityLabel = "Close preview";
   button.setHidden(true);
-}
-
-// The glass is layer-backed with rounded corners before the theme puts its layers beneath.
-GlassView& roundedGlass(GlassView& glass) {
-  glass.setWantsLayer(true);
-  glass.layer()->cornerRadius = 20;
-  return glass;
 }
 
 }  // namespace
@@ -50,14 +42,14 @@ Overlay::Overlay(Platform& platformIn, Presenter& presenter, bool lockedAtStart,
     : platform(platformIn),
       panel(kInitialPanel, presenter),
       glass(Rect{0, 0, kInitialPanel.width, kInitialPanel.height}),
-      theme(roundedGlass(glass)),
       art(Rect{20, 90, 48, 48}),
       locked(lockedAtStart),
       spacesLibraryPath(std::move(spacesLibrary)) {
+  // Layer-backed with rounded corners; the theme puts its layers beneath the glass's content.
+  glass.setWantsLayer(true);
+  glass.layer()->cornerRadius = kGlassCornerRadius;
   panel.setContentView(glass);
   panel.setIgnoresMouseEvents(true);
-  // The panel's moves are observed for its whole life; the handler tells the user's from ours.
-  panel.didMove = [this] { onPanelMoved(*this); };
 
   glass.addSubview(vinyl);
   glass.addSubview(art);
@@ -70,7 +62,7 @@ Overlay::Overlay(Platform& platformIn, Presenter& presenter, bool lockedAtStart,
   artist.textColor = Color::white().withAlpha(0.55);  // the system's secondary label colour
   lyric.alignment = TextAlignment::center;
 
-  setUpCloseButton(closeButton, previewActions);
+  setUpCloseButton(closeButton);
   glass.addSubview(closeButton);
 }
 

@@ -1,4 +1,4 @@
-#include "host/emit.h"
+#include "core/emit.h"
 
 #include <string>
 

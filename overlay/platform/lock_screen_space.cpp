@@ -1,6 +1,4 @@
-#include "render/lock_screen_space.h"
-
-#include <dlfcn.h>
+#include "platform/lock_screen_space.h"
 
 namespace gp {
 
@@ -23,19 +21,19 @@ struct SpacesFunctions {
 };
 
 template <typename Fn>
-bool bind(void* handle, const char* name, Fn& out) {
-  out = reinterpret_cast<Fn>(dlsym(handle, name));
+bool bind(const SharedLibrary& library, const char* name, Fn& out) {
+  out = library.function<Fn>(name);
   return out != nullptr;
 }
 
 // Looks the names up in this order and stops at the first one missing.
-bool bindAll(void* handle, SpacesFunctions& fns) {
-  return bind(handle, "SLSMainConnectionID", fns.mainConnectionID) &&
-         bind(handle, "SLSSpaceCreate", fns.spaceCreate) &&
-         bind(handle, "SLSSpaceSetAbsoluteLevel", fns.setAbsoluteLevel) &&
-         bind(handle, "SLSShowSpaces", fns.showSpaces) && bind(handle, "SLSHideSpaces", fns.hideSpaces) &&
-         bind(handle, "SLSSpaceAddWindowsAndRemoveFromSpaces", fns.addWindows) &&
-         bind(handle, "SLSSpaceDestroy", fns.spaceDestroy);
+bool bindAll(const SharedLibrary& library, SpacesFunctions& fns) {
+  return bind(library, "SLSMainConnectionID", fns.mainConnectionID) &&
+         bind(library, "SLSSpaceCreate", fns.spaceCreate) &&
+         bind(library, "SLSSpaceSetAbsoluteLevel", fns.setAbsoluteLevel) &&
+         bind(library, "SLSShowSpaces", fns.showSpaces) && bind(library, "SLSHideSpaces", fns.hideSpaces) &&
+         bind(library, "SLSSpaceAddWindowsAndRemoveFromSpaces", fns.addWindows) &&
+         bind(library, "SLSSpaceDestroy", fns.spaceDestroy);
 }
 
 // An array holding one number, as the library takes window numbers and space ids.
@@ -49,23 +47,16 @@ struct OneNumber {
 
 }  // namespace
 
-std::unique_ptr<LockScreenSpace> LockScreenSpace::create(const std::string& libraryPath,
-                                                         std::int64_t windowNumber) {
-  void* handle = dlopen(libraryPath.c_str(), RTLD_NOW);
-  if (!handle) return nullptr;
+std::unique_ptr<LockScreenSpace> LockScreenSpace::create(const std::string& libraryPath, std::int64_t windowNumber) {
+  auto library = SharedLibrary::open(libraryPath);
+  if (!library) return nullptr;
 
   SpacesFunctions fns{};
-  if (!bindAll(handle, fns)) {
-    dlclose(handle);
-    return nullptr;
-  }
+  if (!bindAll(*library, fns)) return nullptr;
 
   std::int32_t connection = fns.mainConnectionID();
   std::int32_t space = fns.spaceCreate(connection, kSpaceKind, kSpaceOptions);
-  if (space <= 0) {
-    dlclose(handle);
-    return nullptr;
-  }
+  if (space <= 0) return nullptr;
 
   OneNumber spaceArray(space);
   OneNumber windowArray(windowNumber);
@@ -73,15 +64,14 @@ std::unique_ptr<LockScreenSpace> LockScreenSpace::create(const std::string& libr
               fns.addWindows(connection, space, &windowArray.array, kMoveWindowOptions) == 0 &&
               fns.showSpaces(connection, &spaceArray.array) == 0;
   if (!made) {
-    // Give back in reverse order: the space, then the library.
+    // Give back in reverse order: the space, then (on return) the library.
     fns.hideSpaces(connection, &spaceArray.array);
     fns.spaceDestroy(connection, space);
-    dlclose(handle);
     return nullptr;
   }
 
   std::unique_ptr<LockScreenSpace> result(new LockScreenSpace());
-  result->handle_ = handle;
+  result->library_ = std::move(library);
   result->connection_ = connection;
   result->space_ = space;
   result->hide_ = fns.hideSpaces;
@@ -97,7 +87,7 @@ void LockScreenSpace::close() {
   OneNumber spaceArray(space_);
   hide_(connection_, &spaceArray.array);
   destroy_(connection_, space_);
-  dlclose(handle_);
+  library_.reset();
 }
 
 }  // namespace gp

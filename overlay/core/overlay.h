@@ -1,0 +1,52 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "core/vinyl_view.h"
+#include "platform/lock_screen_space.h"
+#include "platform/panel.h"
+#include "platform/platform.h"
+#include "platform/view.h"
+
+namespace gp {
+
+class LockTheme;
+
+// The program-wide state of the overlay: every object made at start-up and every control value,
+// touched only on the main thread. Handlers are free functions over it.
+struct Overlay {
+  // Builds the panel and its views, hidden and empty, as start-up does.
+  Overlay(Platform& platform, Presenter& presenter, bool lockedAtStart, std::string spacesLibraryPath);
+  Overlay(const Overlay&) = delete;
+  Overlay& operator=(const Overlay&) = delete;
+
+  Platform& platform;  // clock, timers, event output, sound and termination
+  Panel panel;         // the overlay's window; its content view is `glass`
+  GlassView glass;     // the rounded glass holding every view below
+  // Paints the glass's background and picks the text colours; made by the first pass that shows
+  // the glass (a pointer, so that this level need not know the theme's type).
+  std::shared_ptr<LockTheme> theme;
+  ImageView art;       // the artwork, or the round label of the disc
+  VinylView vinyl;     // the disc of the vinyl style, beneath the artwork
+  View spindle;        // the disc's centre dot
+  TextField title;     // the track's title
+  TextField artist;    // the track's artist
+  TextField lyric;     // the lyric line, with its highlighted words
+  Button closeButton;  // ends the preview; shown only while previewing unlocked
+
+  bool locked;                                      // the screen is locked now
+  TimePoint previewUntil = distantPast;             // end of the preview window
+  std::unique_ptr<Timer> previewTimer;              // ends the preview window and renders
+  std::unique_ptr<LockScreenSpace> space;           // holds the panel above the lock screen while shown locked
+  bool spaceFailed = false;                         // the space could not be made during this lock
+  nlohmann::json state = nlohmann::json::object();  // the host's last state object
+  std::string artwork;                              // the artwork text last decoded into `art`
+  bool placing = false;                             // a render pass is moving the panel, not the user
+  TimePoint dragUntil = distantPast;                // end of the protection of a dragged position
+  std::unique_ptr<Timer> moveTimer;                 // reports the position once the drags stop
+  std::string spacesLibraryPath;                    // the spaces library, next to the executable
+};
+
+}  // namespace gp
