@@ -14,6 +14,7 @@
 #include "host/lock_handlers.h"
 #include "host/preview.h"
 #include "host/user_actions.h"
+#include "host/window_server_events.h"
 #include "platform/desktop_signals.h"
 #include "platform/executable_path.h"
 #include "platform/headless_presenter.h"
@@ -28,6 +29,7 @@ int main() {
 
   Overlay overlay(loop, *presenter, readScreenLockedAtStart(), executableDirectory() + "/" + kSpacesLibraryName);
   connectUserActions(overlay);
+  connectWindowServerEvents(overlay);
 
   DesktopSignals desktop({
       .screenLocked = [&overlay] { onScreenLocked(overlay); },
