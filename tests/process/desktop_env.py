@@ -68,6 +68,7 @@ class Desktop:
         try:
             x = Xvfb()
             self._stops.append(x.stop)
+            self.xvfb = x
             self.display = x.display
             self.session = harness.Bus()
             self._stops.append(self.session.stop)
