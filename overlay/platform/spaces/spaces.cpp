@@ -17,9 +17,8 @@ constexpr std::int32_t kFailure = 1000;  // any non-zero status means failure to
 
 gp::spaces::SpaceRegistry& registry() {
   static gp::spaces::WindowStackKeeper keeper;  // made first, so ended after the registry
-  static gp::spaces::SpaceRegistry instance([](std::vector<std::uint64_t> windows) {
-    keeper.keepOnTop(std::move(windows));
-  });
+  static gp::spaces::SpaceRegistry instance(
+      [](std::vector<std::uint64_t> windows) { keeper.keepOnTop(std::move(windows)); });
   return instance;
 }
 

@@ -175,7 +175,8 @@ class X11Presenter : public Presenter {
     presenter->reconnectSource_ = 0;
     Display* display = XOpenDisplay(nullptr);
     if (!display) {
-      presenter->reconnectDelay_ = std::min(presenter->reconnectDelay_ * 2, std::chrono::milliseconds(kLongestReconnectDelay));
+      presenter->reconnectDelay_ =
+          std::min(presenter->reconnectDelay_ * 2, std::chrono::milliseconds(kLongestReconnectDelay));
       presenter->scheduleReconnect();
       return G_SOURCE_REMOVE;
     }
@@ -300,13 +301,13 @@ class X11Presenter : public Presenter {
 
   Display* display_ = nullptr;
   int screen_ = 0;
-  bool lost_ = false;                    // the server went away; the connection waits to be dropped
-  guint lossSource_ = 0;                 // drops the lost connection from the main loop
-  guint reconnectSource_ = 0;            // the next look for a server
+  bool lost_ = false;          // the server went away; the connection waits to be dropped
+  guint lossSource_ = 0;       // drops the lost connection from the main loop
+  guint reconnectSource_ = 0;  // the next look for a server
   std::chrono::milliseconds reconnectDelay_ = kFirstReconnectDelay;
-  Rect screenFrame_;                     // the last screen seen, kept while there is none
-  Window lastWindow_ = 0;                // the window of the lost connection
-  unsigned long lastMapSerial_ = 0;      // the request that last mapped the panel
+  Rect screenFrame_;                 // the last screen seen, kept while there is none
+  Window lastWindow_ = 0;            // the window of the lost connection
+  unsigned long lastMapSerial_ = 0;  // the request that last mapped the panel
   bool hasShape_ = false;
   std::optional<X11EventSource> events_;
   Panel* panel_ = nullptr;
