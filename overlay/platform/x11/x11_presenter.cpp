@@ -151,7 +151,10 @@ class X11Presenter : public Presenter {
   static void connectionLost(Display*, void* self) {
     auto* presenter = static_cast<X11Presenter*>(self);
     presenter->lost_ = true;
-    if (!presenter->lossSource_) presenter->lossSource_ = g_idle_add(&X11Presenter::dropLostConnection, self);
+    // Ahead of the connection's own source, which the dead socket keeps ready.
+    if (!presenter->lossSource_) {
+      presenter->lossSource_ = g_idle_add_full(G_PRIORITY_HIGH, &X11Presenter::dropLostConnection, self, nullptr);
+    }
   }
 
   // The panel lives on in memory, as without a display, until a server can be reached again.
