@@ -12,6 +12,8 @@ packages=(
   # tests and demo: X server and tools, private buses and mock services, real media players
   python3 python3-gi python3-dbusmock dbus dbus-x11 xvfb xauth xdotool x11-utils imagemagick
   mpv mpv-mpris sox playerctl
+  # a real X11 lock screen that raises itself, for the stacking tests
+  i3lock
 )
 
 missing=()

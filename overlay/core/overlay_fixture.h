@@ -39,7 +39,7 @@ class OverlayTest : public testing::Test {
   const Rect& frame() const { return overlay->panel.frame(); }
 
   FakePlatform platform;
-  FakePresenter presenter;
+  FakePresenter presenter{platform.journal};  // one ordered journal for both fakes
   std::unique_ptr<Overlay> overlay;
 };
 

@@ -14,6 +14,7 @@
 #include "host/lock_handlers.h"
 #include "host/preview.h"
 #include "host/user_actions.h"
+#include "host/window_server_events.h"
 #include "platform/dbus/desktop_signals.h"
 #include "platform/dbus/screen_lock_query.h"
 #include "platform/executable_path.h"
@@ -29,6 +30,7 @@ int main() {
 
   Overlay overlay(platform, *presenter, readScreenLockedAtStart(), executableDirectory() + "/" + kSpacesLibraryName);
   connectUserActions(overlay);
+  connectWindowServerEvents(overlay);
 
   DesktopSignals desktop({
       .screenLocked = [&overlay] { onScreenLocked(overlay); },

@@ -4,6 +4,28 @@
 
 namespace gp {
 
+int FakeJournal::indexOf(const std::string& entry) const {
+  auto it = std::find(entries.begin(), entries.end(), entry);
+  return it == entries.end() ? -1 : static_cast<int>(it - entries.begin());
+}
+
+void FakePlatform::writeOutput(std::string_view bytes) {
+  output.append(bytes);
+  std::string_view line = bytes;
+  if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+  journal.record("write " + std::string(line));
+}
+
+void FakePlatform::playSound(const std::string& name) {
+  sounds.push_back(name);
+  journal.record("sound " + name);
+}
+
+void FakePlatform::requestTermination() {
+  terminationRequested = true;
+  journal.record("terminate");
+}
+
 class FakePlatform::FakeTimer : public Timer {
  public:
   explicit FakeTimer(std::shared_ptr<Pending> pending) : pending_(std::move(pending)) {}

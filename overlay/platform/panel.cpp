@@ -1,5 +1,7 @@
 #include "panel.h"
 
+#include <utility>
+
 namespace gp {
 
 Panel::Panel(Rect contentRect, Presenter& presenter) : presenter_(presenter), frame_(contentRect) {
@@ -59,14 +61,20 @@ Button* buttonAt(const View& view, Point inParent) {
 
 }  // namespace
 
-bool Panel::pressAt(Point inContent) {
-  if (!contentView_ || ignoresMouse_) return false;
+Button* Panel::buttonUnder(Point inContent) const {
+  if (!contentView_ || ignoresMouse_) return nullptr;
   Point inParent{inContent.x + contentView_->frame().x, inContent.y + contentView_->frame().y};
-  if (Button* button = buttonAt(*contentView_, inParent)) {
-    if (button->action) button->action();
-    return true;
-  }
-  return false;
+  return buttonAt(*contentView_, inParent);
+}
+
+bool Panel::pressAt(Point inContent) {
+  pressedButton_ = buttonUnder(inContent);
+  return pressedButton_ != nullptr;
+}
+
+void Panel::releaseAt(Point inContent) {
+  Button* pressed = std::exchange(pressedButton_, nullptr);
+  if (pressed && buttonUnder(inContent) == pressed && pressed->action) pressed->action();
 }
 
 }  // namespace gp

@@ -39,21 +39,32 @@ class Panel {
 
   // Observer of the panel's moves, by the user or by the program.
   std::function<void()> didMove;
+  // Observer of the window server taking the shown panel off the screen without being asked.
+  std::function<void()> didLeaveScreen;
+  // Observer of a new window for the panel, with a new window number: the display went away and
+  // another one came; the panel is shown there again if it was shown.
+  std::function<void()> windowReplaced;
 
-  // Input from the presenter. A press at a point in content coordinates runs the action of the
-  // topmost visible button there and answers true; answers false when no button is there, so
-  // the presenter may start a drag when the panel is movable by its background.
+  // Input from the presenter, at points in content coordinates. A press on the topmost visible
+  // button there holds that button and answers true; answers false when no button is there, so
+  // the presenter may start a drag when the panel is movable by its background. The release runs
+  // the held button's action only when it happens over that button: moving off before releasing
+  // cancels the click, as platform buttons do.
   bool pressAt(Point inContent);
+  void releaseAt(Point inContent);
   // The user dragged the panel's origin here.
   void userMovedTo(Point origin) { setFrameOrigin(origin); }
 
  private:
+  Button* buttonUnder(Point inContent) const;
+
   Presenter& presenter_;
   View* contentView_ = nullptr;
   Rect frame_;
   bool visible_ = false;
   bool ignoresMouse_ = false;
   bool movable_ = false;
+  Button* pressedButton_ = nullptr;  // the button the current press started on
 };
 
 }  // namespace gp

@@ -36,13 +36,18 @@ bool ensureLockScreenSpace(Overlay& overlay) {
   overlay.space =
       LockScreenSpace::create(overlay.spacesLibraryPath, static_cast<std::int64_t>(overlay.panel.windowNumber()));
   if (overlay.space) return true;
-  overlay.spaceFailed = true;
-  hide(overlay);
-  emit(overlay.platform, {{"error", kSpaceUnavailable}});
+  giveUpLockScreenSpace(overlay);
   return false;
 }
 
 }  // namespace
+
+void giveUpLockScreenSpace(Overlay& overlay) {
+  if (overlay.spaceFailed) return;
+  overlay.spaceFailed = true;
+  hide(overlay);
+  emit(overlay.platform, {{"error", kSpaceUnavailable}});
+}
 
 void render(Overlay& overlay) {
   const bool previewing = overlay.platform.now() < overlay.previewUntil;

@@ -8,4 +8,9 @@ struct Overlay;
 // button, the visibility gate, content, size, position, the lock-screen space and ordering front.
 void render(Overlay& overlay);
 
+// The lock-screen space cannot hold the panel during this lock (it could not be made, or the
+// window server took the panel away): the panel is hidden, the space given back, the host told
+// once, and no space is tried again until the next lock.
+void giveUpLockScreenSpace(Overlay& overlay);
+
 }  // namespace gp

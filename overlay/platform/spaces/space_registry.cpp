@@ -54,7 +54,7 @@ void SpaceRegistry::updateKeeper() {
   std::ranges::stable_sort(shown, {}, &Space::level);
   std::vector<std::uint64_t> windows;
   for (const Space* space : shown) windows.insert(windows.end(), space->windows.begin(), space->windows.end());
-  keeper_.keepOnTop(std::move(windows));
+  keepOnTop_(std::move(windows));
 }
 
 }  // namespace gp::spaces

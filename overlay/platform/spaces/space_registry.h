@@ -1,16 +1,19 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
-#include "platform/spaces/window_stack_keeper.h"
-
 namespace gp::spaces {
 
-// The spaces of this process: their level, their windows and whether they are shown. Shown
-// spaces hand their windows to the stack keeper, which holds them above every other window.
+// The spaces of this process: their level, their windows and whether they are shown. After every
+// change the windows of the shown spaces go to `keepOnTop` (the stack keeper, which holds them
+// above every other window), lowest level first.
 class SpaceRegistry {
  public:
+  using KeepOnTop = std::function<void(std::vector<std::uint64_t> windowsBottomFirst)>;
+  explicit SpaceRegistry(KeepOnTop keepOnTop) : keepOnTop_(std::move(keepOnTop)) {}
+
   std::int32_t create();
   bool exists(std::int32_t space) const { return spaces_.count(space) != 0; }
   bool setLevel(std::int32_t space, std::int32_t level);
@@ -30,7 +33,7 @@ class SpaceRegistry {
 
   std::map<std::int32_t, Space> spaces_;
   std::int32_t nextId_ = 1;
-  WindowStackKeeper keeper_;
+  KeepOnTop keepOnTop_;
 };
 
 }  // namespace gp::spaces

@@ -5,6 +5,7 @@
 
 #include "platform/spaces/space_registry.h"
 #include "platform/spaces/spaces_api.h"
+#include "platform/spaces/window_stack_keeper.h"
 
 #define GP_SPACES_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -15,7 +16,9 @@ constexpr std::int32_t kSuccess = 0;
 constexpr std::int32_t kFailure = 1000;  // any non-zero status means failure to the caller
 
 gp::spaces::SpaceRegistry& registry() {
-  static gp::spaces::SpaceRegistry instance;
+  static gp::spaces::WindowStackKeeper keeper;  // made first, so ended after the registry
+  static gp::spaces::SpaceRegistry instance(
+      [](std::vector<std::uint64_t> windows) { keeper.keepOnTop(std::move(windows)); });
   return instance;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/spaces/window_stack_keeper.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -7,10 +8,23 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+
+#include "platform/spaces/raise_budget.h"
 
 namespace gp::spaces {
 
 namespace {
+
+using namespace std::chrono_literals;
+
+// A window that re-raises itself over the kept ones does so within milliseconds; windows that
+// are merely mapped over a lock screen now and then stay far below this.
+constexpr std::size_t kRaisesAllowed = 10;
+constexpr auto kRaiseStretch = 1s;
+
+// The mark on kept windows, so that keepers in other processes take them for peers.
+constexpr const char* kKeptMark = "_GLIMMERPANE_KEPT_ON_TOP";
 
 // Errors on the watcher's connection (a kept window destroyed by its owner, say) are expected
 // and ignored; errors on other connections of the process go to the handler that was there.
@@ -22,21 +36,146 @@ int ignoreWatcherErrors(Display* display, XErrorEvent* error) {
   return previousHandler ? previousHandler(display, error) : 0;
 }
 
-bool isOtherWindowRestacked(const XEvent& event, const std::vector<std::uint64_t>& kept) {
-  Window window;
-  switch (event.type) {
-    case MapNotify: window = event.xmap.window; break;
-    case ConfigureNotify: window = event.xconfigure.window; break;
-    case CirculateNotify: window = event.xcirculate.window; break;
-    default: return false;
-  }
-  return std::ranges::count(kept, static_cast<std::uint64_t>(window)) == 0;
+// Called by Xlib when the server goes away; returning keeps the process alive, and the watcher
+// stops using the connection.
+void markConnectionLost(Display*, void* lost) { *static_cast<bool*>(lost) = true; }
+
+bool isStackingEvent(const XEvent& event) {
+  return event.type == MapNotify || event.type == ConfigureNotify || event.type == CirculateNotify;
 }
 
-void raiseAll(Display* display, const std::vector<std::uint64_t>& windows) {
-  for (std::uint64_t window : windows) XRaiseWindow(display, static_cast<Window>(window));
-  XFlush(display);
+bool contains(const std::vector<std::uint64_t>& windows, Window window) {
+  return std::ranges::count(windows, static_cast<std::uint64_t>(window)) != 0;
 }
+
+// The watcher's own connection to the X server and what it does there.
+class StackWatch {
+ public:
+  bool connected() const { return display_ != nullptr; }
+  int fd() const { return display_ ? ConnectionNumber(display_) : -1; }
+  bool hasQueuedEvents() const { return display_ && !lost_ && XQLength(display_) > 0; }
+
+  // Connects if it can, then starts keeping `kept` afresh: marked, raised, with a new budget.
+  void keep(const std::vector<std::uint64_t>& kept) {
+    if (!display_) open();
+    if (!display_) return;
+    yielded_ = false;
+    budget_.reset();
+    for (std::uint64_t window : kept) mark(static_cast<Window>(window));
+    raise(kept);
+  }
+
+  // Handles what the server sent: holds the kept windows on top when the stacking changed.
+  void serve(const std::vector<std::uint64_t>& kept) {
+    bool stackingChanged = false;
+    while (!lost_ && XPending(display_) > 0) {
+      XEvent event;
+      XNextEvent(display_, &event);
+      stackingChanged = stackingChanged || isStackingEvent(event);
+    }
+    if (stackingChanged && !yielded_ && !lost_ && !keptOnTop(kept)) raiseOrYield(kept);
+    if (lost_) close();
+  }
+
+  void unmark(const std::vector<std::uint64_t>& windows) {
+    if (!display_) return;
+    for (std::uint64_t window : windows) XDeleteProperty(display_, static_cast<Window>(window), markAtom_);
+    flush();
+  }
+
+  void close() {
+    if (!display_) return;
+    watcherDisplay = nullptr;
+    XCloseDisplay(display_);
+    display_ = nullptr;
+    lost_ = false;
+  }
+
+ private:
+  void open() {
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) return;
+    lost_ = false;
+    XSetIOErrorExitHandler(display_, markConnectionLost, &lost_);
+    watcherDisplay = display_;
+    markAtom_ = XInternAtom(display_, kKeptMark, False);
+    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+  }
+
+  void raiseOrYield(const std::vector<std::uint64_t>& kept) {
+    if (budget_.spend(RaiseBudget::Clock::now())) return raise(kept);
+    // Something keeps putting itself above the kept windows: stop fighting and take them
+    // off the screen, which tells their owner that they cannot be held there.
+    yielded_ = true;
+    for (std::uint64_t window : kept) XUnmapWindow(display_, static_cast<Window>(window));
+    flush();
+  }
+
+  void raise(const std::vector<std::uint64_t>& kept) {
+    for (std::uint64_t window : kept) XRaiseWindow(display_, static_cast<Window>(window));
+    flush();
+  }
+
+  void mark(Window window) {
+    unsigned long pid = static_cast<unsigned long>(::getpid());
+    XChangeProperty(display_, window, markAtom_, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&pid), 1);
+  }
+
+  void flush() {
+    if (!lost_) XFlush(display_);
+  }
+
+  // True when the kept windows that exist lie in their order with nothing shown above the lowest
+  // of them but each other and other keepers' windows.
+  bool keptOnTop(const std::vector<std::uint64_t>& kept) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return true;
+    std::vector<Window> stack(children, children + count);  // bottom first
+    if (children) XFree(children);
+
+    std::vector<Window> expected;  // the kept windows that exist, top first
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+      if (std::ranges::count(stack, static_cast<Window>(*it)) != 0) expected.push_back(static_cast<Window>(*it));
+    }
+    std::size_t seen = 0;
+    for (auto it = stack.rbegin(); it != stack.rend() && seen < expected.size(); ++it) {
+      if (contains(kept, *it)) {
+        if (*it != expected[seen++]) return false;
+      } else if (isShown(*it) && !isPeer(*it)) {
+        return false;
+      }
+      if (lost_) return true;
+    }
+    return true;
+  }
+
+  bool isShown(Window window) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
+  }
+
+  bool isPeer(Window window) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display_, window, markAtom_, 0, 0, False, AnyPropertyType, &type, &format, &items, &remaining,
+                       &data);
+    if (data) XFree(data);
+    return type != None;
+  }
+
+  Display* display_ = nullptr;
+  bool lost_ = false;  // set by Xlib's exit handler, on this thread
+  bool yielded_ = false;
+  Atom markAtom_ = None;
+  RaiseBudget budget_{kRaisesAllowed, kRaiseStretch};
+};
 
 }  // namespace
 
@@ -82,31 +221,26 @@ void WindowStackKeeper::stop() {
 }
 
 void WindowStackKeeper::watch(int wakeFd) {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return;  // no display: the spaces live in memory only
-  watcherDisplay = display;
-  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  StackWatch x;
   std::vector<std::uint64_t> kept = currentWindows();
-  raiseAll(display, kept);
+  x.keep(kept);
   for (;;) {
-    bool raise = false;
-    while (XPending(display)) {
-      XEvent event;
-      XNextEvent(display, &event);
-      raise = raise || isOtherWindowRestacked(event, kept);
-    }
-    pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {wakeFd, POLLIN, 0}};
-    if (!raise && ::poll(fds, 2, -1) < 0) continue;
-    if (fds[1].revents) {
-      char buffer[64];
-      if (::read(wakeFd, buffer, sizeof buffer) == 0) break;
-      kept = currentWindows();
-      raise = true;
-    }
-    if (raise) raiseAll(display, kept);
+    if (x.connected()) x.serve(kept);
+    if (x.hasQueuedEvents()) continue;
+    pollfd fds[2] = {{wakeFd, POLLIN, 0}, {x.fd(), POLLIN, 0}};  // a negative fd is skipped
+    if (::poll(fds, 2, -1) < 0 || !fds[0].revents) continue;
+    char buffer[64];
+    auto got = ::read(wakeFd, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) continue;
+    std::vector<std::uint64_t> next = currentWindows();
+    std::erase_if(kept, [&](std::uint64_t window) { return contains(next, static_cast<Window>(window)); });
+    x.unmark(kept);
+    kept = std::move(next);
+    x.keep(kept);
   }
-  watcherDisplay = nullptr;
-  XCloseDisplay(display);
+  x.unmark(kept);
+  x.close();
 }
 
 }  // namespace gp::spaces

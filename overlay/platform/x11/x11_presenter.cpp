@@ -4,7 +4,10 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
+#include <glib.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 
@@ -16,6 +19,12 @@ namespace gp {
 
 namespace {
 
+using namespace std::chrono_literals;
+
+// After the X server went away: the first look for a new one, and the longest wait between looks.
+constexpr auto kFirstReconnectDelay = 250ms;
+constexpr auto kLongestReconnectDelay = 8s;
+
 // Errors on the presenter's connection (a request on a window that went away during shutdown,
 // say) are not worth ending the program for; other connections keep the handler they had.
 Display* presenterDisplay = nullptr;
@@ -26,47 +35,46 @@ int ignorePresenterErrors(Display* display, XErrorEvent* error) {
   return previousHandler ? previousHandler(display, error) : 0;
 }
 
+// Xlib reports a lost server connection here before its exit handler runs; the program has
+// nothing to say about it and carries on without that connection.
+int ignoreLostConnection(Display*) { return 0; }
+
 int toPixels(double points) { return static_cast<int>(std::lround(points)); }
 
 class X11Presenter : public Presenter {
  public:
-  explicit X11Presenter(Display* display) : display_(display), screen_(DefaultScreen(display)) {
-    presenterDisplay = display_;
+  explicit X11Presenter(Display* display) {
     previousHandler = XSetErrorHandler(ignorePresenterErrors);
-    int eventBase = 0;
-    int errorBase = 0;
-    hasShape_ = XShapeQueryExtension(display_, &eventBase, &errorBase);
-    events_.emplace(display_, [this](XEvent& event) { handle(event); });
+    XSetIOErrorHandler(ignoreLostConnection);
+    connect(display);
   }
 
   ~X11Presenter() override {
-    events_.reset();
-    if (gc_) XFreeGC(display_, gc_);
-    if (window_) XDestroyWindow(display_, window_);
-    if (colormap_) XFreeColormap(display_, colormap_);
-    XCloseDisplay(display_);
+    if (reconnectSource_) g_source_remove(reconnectSource_);
+    if (lossSource_) g_source_remove(lossSource_);
+    disconnect();
     XSetErrorHandler(previousHandler);
-    presenterDisplay = nullptr;
   }
 
   void attach(Panel& panel) override {
     panel_ = &panel;
-    createWindow();
+    if (display_) createWindow();
   }
 
   void orderFront() override {
     if (!window_) return;
     if (panel_->contentView()) frame_ = composite(*panel_->contentView(), 1);
+    lastMapSerial_ = NextRequest(display_);
     XMapRaised(display_, window_);
     paint();
-    XFlush(display_);
+    flush();
   }
 
   void orderOut() override {
     if (!window_) return;
     dragging_ = false;
     XUnmapWindow(display_, window_);
-    XFlush(display_);
+    flush();
   }
 
   void frameChanged() override {
@@ -75,7 +83,7 @@ class X11Presenter : public Presenter {
     XMoveResizeWindow(display_, window_, toPixels(f.x), toPixels(screenHeight() - f.y - f.height),
                       static_cast<unsigned>(std::max(1, toPixels(f.width))),
                       static_cast<unsigned>(std::max(1, toPixels(f.height))));
-    XFlush(display_);
+    flush();
   }
 
   void mouseHandlingChanged() override {
@@ -88,17 +96,105 @@ class X11Presenter : public Presenter {
     } else {
       XShapeCombineMask(display_, window_, ShapeInput, 0, 0, None, ShapeSet);
     }
-    XFlush(display_);
+    flush();
   }
 
-  std::uint64_t windowNumber() const override { return window_; }
+  // Without a server the panel keeps its last window number until a new window is made.
+  std::uint64_t windowNumber() const override { return window_ ? window_ : lastWindow_; }
 
   std::optional<Rect> mainScreenFrame() const override {
+    if (!display_) return screenFrame_;
     return Rect{0, 0, static_cast<double>(DisplayWidth(display_, screen_)), screenHeight()};
   }
 
  private:
-  double screenHeight() const { return DisplayHeight(display_, screen_); }
+  double screenHeight() const { return display_ ? DisplayHeight(display_, screen_) : screenFrame_.height; }
+
+  void connect(Display* display) {
+    display_ = display;
+    screen_ = DefaultScreen(display_);
+    presenterDisplay = display_;
+    lost_ = false;
+    XSetIOErrorExitHandler(display_, &X11Presenter::connectionLost, this);
+    int eventBase = 0;
+    int errorBase = 0;
+    hasShape_ = XShapeQueryExtension(display_, &eventBase, &errorBase);
+    screenFrame_ = Rect{0, 0, static_cast<double>(DisplayWidth(display_, screen_)), screenHeight()};
+    events_.emplace(display_, [this](XEvent& event) { handle(event); });
+  }
+
+  // Frees what the connection holds; after a loss nothing more is sent on it.
+  void disconnect() {
+    if (!display_) return;
+    events_.reset();
+    if (!lost_) {
+      if (gc_) XFreeGC(display_, gc_);
+      if (window_) XDestroyWindow(display_, window_);
+      if (colormap_) XFreeColormap(display_, colormap_);
+    }
+    XCloseDisplay(display_);
+    presenterDisplay = nullptr;
+    display_ = nullptr;
+    if (window_) lastWindow_ = window_;
+    window_ = 0;
+    gc_ = nullptr;
+    colormap_ = 0;
+    dragging_ = false;
+  }
+
+  void flush() {
+    if (!lost_) XFlush(display_);
+  }
+
+  // Xlib's exit handler: runs inside whichever Xlib call found the server gone. Returning keeps
+  // the process alive; the connection is dropped from the main loop, outside that call.
+  static void connectionLost(Display*, void* self) {
+    auto* presenter = static_cast<X11Presenter*>(self);
+    presenter->lost_ = true;
+    // Ahead of the connection's own source, which the dead socket keeps ready.
+    if (!presenter->lossSource_) {
+      presenter->lossSource_ = g_idle_add_full(G_PRIORITY_HIGH, &X11Presenter::dropLostConnection, self, nullptr);
+    }
+  }
+
+  // The panel lives on in memory, as without a display, until a server can be reached again.
+  static gboolean dropLostConnection(gpointer self) {
+    auto* presenter = static_cast<X11Presenter*>(self);
+    presenter->lossSource_ = 0;
+    presenter->disconnect();
+    presenter->reconnectDelay_ = kFirstReconnectDelay;
+    presenter->scheduleReconnect();
+    return G_SOURCE_REMOVE;
+  }
+
+  void scheduleReconnect() {
+    reconnectSource_ = g_timeout_add(static_cast<guint>(reconnectDelay_.count()), &X11Presenter::tryReconnect, this);
+  }
+
+  // Looks for a server with a growing pause between looks; on one, the panel gets a new window
+  // there and shows again if it was shown.
+  static gboolean tryReconnect(gpointer self) {
+    auto* presenter = static_cast<X11Presenter*>(self);
+    presenter->reconnectSource_ = 0;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+      presenter->reconnectDelay_ =
+          std::min(presenter->reconnectDelay_ * 2, std::chrono::milliseconds(kLongestReconnectDelay));
+      presenter->scheduleReconnect();
+      return G_SOURCE_REMOVE;
+    }
+    presenter->connect(display);
+    presenter->createWindow();
+    if (presenter->panel_->isVisible()) presenter->orderFront();
+    if (presenter->panel_->windowReplaced) presenter->panel_->windowReplaced();
+    return G_SOURCE_REMOVE;
+  }
+
+  // True for an unmap of the panel that this program did not ask for: it was shown, and the unmap
+  // came after the server had mapped it.
+  bool unmappedByAnother(const XUnmapEvent& unmap) const {
+    return unmap.window == window_ && panel_->isVisible() && unmap.serial >= lastMapSerial_;
+  }
 
   void createWindow() {
     XVisualInfo info;
@@ -116,7 +212,8 @@ class X11Presenter : public Presenter {
     attributes.colormap = colormap_;
     attributes.border_pixel = 0;
     attributes.background_pixel = 0;
-    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | Button1MotionMask;
+    attributes.event_mask =
+        ExposureMask | ButtonPressMask | ButtonReleaseMask | Button1MotionMask | StructureNotifyMask;
     const Rect& f = panel_->frame();
     window_ = XCreateWindow(display_, root, toPixels(f.x), toPixels(screenHeight() - f.y - f.height),
                             static_cast<unsigned>(std::max(1, toPixels(f.width))),
@@ -134,7 +231,7 @@ class X11Presenter : public Presenter {
     hints.input = False;
     XSetWMHints(display_, window_, &hints);
     mouseHandlingChanged();
-    XFlush(display_);
+    flush();
   }
 
   void paint() {
@@ -162,21 +259,33 @@ class X11Presenter : public Presenter {
         if (dragging_) follow(latestMotion(event.xmotion));
         break;
       case ButtonRelease:
-        if (event.xbutton.button == Button1) dragging_ = false;
+        if (event.xbutton.button == Button1) release(event.xbutton);
+        break;
+      case UnmapNotify:
+        // Another client (the stack keeper giving up, say) took the panel off the screen.
+        if (unmappedByAnother(event.xunmap) && panel_->didLeaveScreen) panel_->didLeaveScreen();
         break;
       default: break;
     }
   }
 
+  // Content coordinates grow upwards from the panel's lower left.
+  Point inContent(const XButtonEvent& button) const {
+    return {static_cast<double>(button.x), panel_->frame().height - button.y};
+  }
+
   void press(const XButtonEvent& button) {
     if (panel_->ignoresMouseEvents()) return;
-    // Content coordinates grow upwards from the panel's lower left.
-    Point inContent{static_cast<double>(button.x), panel_->frame().height - button.y};
-    if (panel_->pressAt(inContent)) return;
+    if (panel_->pressAt(inContent(button))) return;
     if (!panel_->isMovableByWindowBackground()) return;
     dragging_ = true;
     pressRoot_ = {static_cast<double>(button.x_root), static_cast<double>(button.y_root)};
     originAtPress_ = panel_->frame().origin();
+  }
+
+  void release(const XButtonEvent& button) {
+    dragging_ = false;
+    panel_->releaseAt(inContent(button));
   }
 
   // Only the newest of the queued motions matters for where the panel goes.
@@ -193,8 +302,15 @@ class X11Presenter : public Presenter {
     panel_->userMovedTo({originAtPress_.x + dx, originAtPress_.y - dy});
   }
 
-  Display* display_;
-  int screen_;
+  Display* display_ = nullptr;
+  int screen_ = 0;
+  bool lost_ = false;          // the server went away; the connection waits to be dropped
+  guint lossSource_ = 0;       // drops the lost connection from the main loop
+  guint reconnectSource_ = 0;  // the next look for a server
+  std::chrono::milliseconds reconnectDelay_ = kFirstReconnectDelay;
+  Rect screenFrame_;                 // the last screen seen, kept while there is none
+  Window lastWindow_ = 0;            // the window of the lost connection
+  unsigned long lastMapSerial_ = 0;  // the request that last mapped the panel
   bool hasShape_ = false;
   std::optional<X11EventSource> events_;
   Panel* panel_ = nullptr;

@@ -1,0 +1,25 @@
+#include "host/window_server_events.h"
+
+#include "core/overlay.h"
+#include "render/render_pass.h"
+
+namespace gp {
+
+void connectWindowServerEvents(Overlay& overlay) {
+  overlay.panel.didLeaveScreen = [&overlay] { onPanelLeftScreen(overlay); };
+  overlay.panel.windowReplaced = [&overlay] { onPanelWindowReplaced(overlay); };
+}
+
+void onPanelLeftScreen(Overlay& overlay) {
+  if (overlay.locked && overlay.space) giveUpLockScreenSpace(overlay);
+}
+
+void onPanelWindowReplaced(Overlay& overlay) {
+  if (overlay.space) {
+    overlay.space->close();
+    overlay.space.reset();
+  }
+  render(overlay);
+}
+
+}  // namespace gp
