@@ -1,8 +1,11 @@
-// One render pass of the overlay, compositing included: with a state equal to the last one, and
-// with a new artwork each pass (decode, blurred-artwork background, highlight, compositing).
+// One render pass of the overlay, compositing included: with a state equal to the last one, with
+// only the active words changed, with the background changed (everything drawn again), and with a
+// new artwork each pass (decode, blurred-artwork background, highlight, compositing) at 600 x 600
+// and 4096 x 4096. BM_Ratios times the first three in one run and reports their ratios.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -18,9 +21,9 @@
 
 namespace {
 
-// A 600 × 600 artwork PNG, its colours depending on `seed`, as base64.
-std::string artwork(int seed) {
-  gp::Bitmap bitmap(600, 600);
+// A side × side artwork PNG, its colours depending on `seed`, as base64.
+std::string artwork(int seed, int side = 600) {
+  gp::Bitmap bitmap(side, side);
   for (int y = 0; y < bitmap.height; ++y) {
     for (int x = 0; x < bitmap.width; ++x) {
       auto r = static_cast<std::uint32_t>((x + seed * 40) & 0xff);
@@ -37,7 +40,7 @@ std::string artwork(int seed) {
   return gp::encodeBase64(bytes);
 }
 
-nlohmann::json stateWith(const std::string& art) {
+nlohmann::json stateWith(const std::string& art, int activeWords = 1, int dim = 30) {
   return {{"visible", true},
           {"preview", true},
           {"showTrack", true},
@@ -46,8 +49,14 @@ nlohmann::json stateWith(const std::string& art) {
           {"artist", "The Evening Tides"},
           {"line", "Golden hour over the harbour"},
           {"artwork", art},
-          {"appearance", {{"background", "art"}, {"highlightStops", {{{"at", 0}, {"color", "#ffe29a"}}, {{"at", 1}, {"color", "#ff7eb3"}}}}}},
-          {"highlightWords", {{{"text", "Golden hour "}, {"active", true}}, {{"text", "over the harbour"}, {"active", false}}}}};
+          {"appearance",
+           {{"background", "art"},
+            {"backgroundDim", dim},
+            {"highlightStops", {{{"at", 0}, {"color", "#ffe29a"}}, {{"at", 1}, {"color", "#ff7eb3"}}}}}},
+          {"highlightWords",
+           {{{"text", "Golden "}, {"active", activeWords > 0}},
+            {{"text", "hour "}, {"active", activeWords > 1}},
+            {{"text", "over the harbour"}, {"active", activeWords > 2}}}}};
 }
 
 struct Scene {
@@ -64,9 +73,9 @@ void BM_RenderUnchangedState(benchmark::State& state) {
   benchmark::DoNotOptimize(scene.presenter.lastFrame().pixels.data());
 }
 
-void BM_RenderNewArtwork(benchmark::State& state) {
+void newArtworkEachPass(benchmark::State& state, int side) {
   Scene scene;
-  const nlohmann::json lines[] = {stateWith(artwork(1)), stateWith(artwork(2))};
+  const nlohmann::json lines[] = {stateWith(artwork(1, side)), stateWith(artwork(2, side))};
   int next = 0;
   for (auto _ : state) {
     gp::applyState(scene.overlay, lines[next]);
@@ -75,8 +84,45 @@ void BM_RenderNewArtwork(benchmark::State& state) {
   benchmark::DoNotOptimize(scene.presenter.lastFrame().pixels.data());
 }
 
+void BM_RenderNewArtwork(benchmark::State& state) { newArtworkEachPass(state, 600); }
+void BM_RenderNewArtwork4096(benchmark::State& state) { newArtworkEachPass(state, 4096); }
+
+double threadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// Mean CPU time of one pass over `passes` passes that alternate between two states.
+double meanPassMs(Scene& scene, const nlohmann::json& a, const nlohmann::json& b, int passes) {
+  gp::applyState(scene.overlay, a);
+  gp::applyState(scene.overlay, b);
+  const double start = threadCpuMs();
+  for (int i = 0; i < passes; ++i) gp::applyState(scene.overlay, i % 2 ? b : a);
+  return (threadCpuMs() - start) / passes;
+}
+
+// A full pass (the background changes), a pass that changes only the active words and an
+// unchanged pass, in one run, with their ratios.
+void BM_Ratios(benchmark::State& state) {
+  const std::string art = artwork(3);
+  for (auto _ : state) {
+    Scene scene;
+    const double full = meanPassMs(scene, stateWith(art, 1, 30), stateWith(art, 1, 40), 40);
+    const double highlight = meanPassMs(scene, stateWith(art, 1), stateWith(art, 2), 200);
+    const double unchanged = meanPassMs(scene, stateWith(art, 2), stateWith(art, 2), 400);
+    state.counters["full_ms"] = full;
+    state.counters["highlight_ms"] = highlight;
+    state.counters["unchanged_ms"] = unchanged;
+    state.counters["full_over_highlight"] = full / highlight;
+    state.counters["full_over_unchanged"] = full / unchanged;
+  }
+}
+
 }  // namespace
 
 BENCHMARK(BM_RenderUnchangedState)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderNewArtwork)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderNewArtwork4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ratios)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();

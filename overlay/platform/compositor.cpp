@@ -16,12 +16,13 @@
 
 #include "platform/cairo_bitmap.h"
 #include "platform/unicode.h"
+#include "platform/gaussian_blur.h"
+#include "platform/scene_drawing.h"
 
 namespace gp {
 
 namespace {
 
-constexpr int kMaxSide = 8192;
 constexpr const char* kFontFamily = "Inter";
 constexpr std::string_view kReplacementCharacter = "\uFFFD";
 
@@ -87,6 +88,71 @@ Rect proportionalRect(const Bitmap& bitmap, const Rect& frame, bool cover) {
   return {frame.midX() - w / 2, frame.midY() - h / 2, w, h};
 }
 
+// A rectangle in device pixels.
+struct PixelBox {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  double width() const { return x1 - x0; }
+  double height() const { return y1 - y0; }
+  PixelBox intersect(const PixelBox& o) const {
+    return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+  }
+  // Grown outwards to whole pixels.
+  PixelBox whole() const { return {std::floor(x0), std::floor(y0), std::ceil(x1), std::ceil(y1)}; }
+};
+
+// The rectangle's extent in device pixels; the scene's matrices only scale and move.
+PixelBox deviceBox(cairo_t* cr, double x, double y, double width, double height) {
+  double ax = x, ay = y, bx = x + width, by = y + height;
+  cairo_user_to_device(cr, &ax, &ay);
+  cairo_user_to_device(cr, &bx, &by);
+  return {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
+}
+
+// Blurred contents are blurred at the size they are drawn: the visible part of the stretched
+// image, with the margin the blur reads from, is first scaled to device pixels and then blurred
+// with sigma scaled the same way. The work follows the drawn size, whatever the image's size or
+// the radius: the margin never exceeds the visible part's side, beyond which a wider blur shows
+// nothing more than a flatter wash.
+void drawBlurredBitmap(cairo_t* cr, const Bitmap& bitmap, const Rect& dest, double sigma) {
+  const PixelBox drawn = deviceBox(cr, dest.x, dest.y, dest.width, dest.height);
+  double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
+  cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+  const PixelBox visible = drawn.intersect(deviceBox(cr, cx0, cy0, cx1 - cx0, cy1 - cy0)).whole();
+  if (!(visible.width() >= 1 && visible.height() >= 1) || !(drawn.width() > 0 && drawn.height() > 0)) return;
+
+  const double perImagePixel = drawn.width() / bitmap.width;
+  double deviceSigma = sigma * perImagePixel;
+  const double side = std::max(visible.width(), visible.height());
+  if (!std::isfinite(deviceSigma)) deviceSigma = 2 * side;
+  const double margin = std::min(std::ceil(3 * deviceSigma), side);
+  const PixelBox region =
+      PixelBox{visible.x0 - margin, visible.y0 - margin, visible.x1 + margin, visible.y1 + margin}.intersect(
+          drawn.whole());
+
+  Bitmap scaled(static_cast<int>(region.width()), static_cast<int>(region.height()));
+  {
+    const BitmapSurface scaledSurface(scaled);
+    const BitmapSurface source(bitmap);
+    cairo_t* scaler = cairo_create(scaledSurface.get());
+    cairo_translate(scaler, drawn.x0 - region.x0, drawn.y0 - region.y0);
+    cairo_scale(scaler, drawn.width() / bitmap.width, drawn.height() / bitmap.height);
+    cairo_set_source_surface(scaler, source.get(), 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(scaler), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(scaler), CAIRO_FILTER_GOOD);
+    cairo_paint(scaler);
+    cairo_destroy(scaler);
+  }
+
+  const Bitmap blurred = gaussianBlur(scaled, deviceSigma);
+  const BitmapSurface blurredSurface(blurred);
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, blurredSurface.get(), region.x0, region.y0);
+  cairo_rectangle(cr, visible.x0, visible.y0, visible.width(), visible.height());
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
 void drawContents(cairo_t* cr, const Layer& layer) {
   if (!layer.contents || layer.contents->width <= 0 || layer.contents->height <= 0 || !hasArea(layer.frame)) return;
   const Rect& frame = layer.frame;
@@ -94,7 +160,12 @@ void drawContents(cairo_t* cr, const Layer& layer) {
   cairo_rectangle(cr, frame.x, frame.y, frame.width, frame.height);
   cairo_clip(cr);
   const bool fill = layer.contentsGravity == ContentsGravity::resizeAspectFill;
-  drawBitmap(cr, *layer.contents, fill ? proportionalRect(*layer.contents, frame, true) : frame);
+  const Rect dest = fill ? proportionalRect(*layer.contents, frame, true) : frame;
+  if (layer.contentsBlur > 0 && hasArea(dest)) {
+    drawBlurredBitmap(cr, *layer.contents, dest, layer.contentsBlur);
+  } else {
+    drawBitmap(cr, *layer.contents, dest);
+  }
   cairo_restore(cr);
 }
 
@@ -374,7 +445,9 @@ void prepareRuns(std::vector<TextRun>& runs) {
   std::erase_if(runs, [](const TextRun& run) { return run.text.empty(); });
 }
 
-void drawTextField(cairo_t* cr, const TextField& field) {
+}  // namespace
+
+void drawTextFieldText(cairo_t* cr, const TextField& field) {
   std::vector<TextRun> runs;
   if (field.attributedStringValue()) {
     runs = *field.attributedStringValue();
@@ -386,6 +459,8 @@ void drawTextField(cairo_t* cr, const TextField& field) {
                   field.alignment == TextAlignment::center};
   drawText(cr, runs, field.bounds(), style, false);
 }
+
+namespace {
 
 void drawButton(cairo_t* cr, const Button& button) {
   if (button.title.empty()) return;
@@ -404,50 +479,66 @@ void drawImageView(cairo_t* cr, const ImageView& view) {
 // Draws a view in its own coordinates: its layer's background and sublayers, the glass, its own
 // drawing, its subviews, and last its layer's border; all within its rounded corners when its
 // layer masks to bounds.
-void drawView(cairo_t* cr, const View& view) {
+void drawView(cairo_t* cr, const View& view, const SceneHooks& hooks) {
   const Rect bounds = view.bounds();
   const Layer* layer = view.layer();
+  const bool drawsAll = !hooks.textsOnly;
   cairo_save(cr);
   if (layer && layer->masksToBounds) {
     roundedRectPath(cr, bounds, layer->cornerRadius);
     cairo_clip(cr);
   }
-  if (layer) drawLayerBody(cr, *layer, bounds);
-  if (dynamic_cast<const GlassView*>(&view)) drawGlass(cr, bounds);
+  if (layer && drawsAll) drawLayerBody(cr, *layer, bounds);
+  if (drawsAll && dynamic_cast<const GlassView*>(&view)) drawGlass(cr, bounds);
 
-  CairoDrawContext context(cr);
-  view.draw(context);
-  if (const auto* field = dynamic_cast<const TextField*>(&view)) drawTextField(cr, *field);
-  if (const auto* image = dynamic_cast<const ImageView*>(&view)) drawImageView(cr, *image);
-  if (const auto* button = dynamic_cast<const Button*>(&view)) drawButton(cr, *button);
+  if (drawsAll) {
+    CairoDrawContext context(cr);
+    view.draw(context);
+  }
+  if (const auto* field = dynamic_cast<const TextField*>(&view)) {
+    if (hooks.text) {
+      hooks.text(cr, *field);
+    } else if (drawsAll) {
+      drawTextFieldText(cr, *field);
+    }
+  }
+  if (drawsAll) {
+    if (const auto* image = dynamic_cast<const ImageView*>(&view)) drawImageView(cr, *image);
+    if (const auto* button = dynamic_cast<const Button*>(&view)) drawButton(cr, *button);
+  }
 
   for (const View* subview : view.subviews()) {
     if (!subview || subview->isHidden()) continue;
     cairo_save(cr);
     cairo_translate(cr, subview->frame().x, subview->frame().y);
-    drawView(cr, *subview);
+    drawView(cr, *subview, hooks);
     cairo_restore(cr);
   }
-  if (layer) drawBorder(cr, *layer, bounds);
+  if (layer && drawsAll) drawBorder(cr, *layer, bounds);
   cairo_restore(cr);
 }
 
 }  // namespace
 
+void mapPointsOntoPixels(cairo_t* cr, int pixelHeight, double scale) {
+  cairo_translate(cr, 0, pixelHeight);
+  cairo_scale(cr, scale, -scale);
+}
+
+void drawScene(cairo_t* cr, const View& root, const SceneHooks& hooks) { drawView(cr, root, hooks); }
+
 Bitmap composite(const View& root, double scale) {
   if (!(scale > 0) || !std::isfinite(scale)) return {};
-  const int width = pixelsFor(root.frame().width, scale, kMaxSide);
-  const int height = pixelsFor(root.frame().height, scale, kMaxSide);
+  const int width = pixelsFor(root.frame().width, scale, kMaxFrameSide);
+  const int height = pixelsFor(root.frame().height, scale, kMaxFrameSide);
   if (width <= 0 || height <= 0) return {};
   Bitmap bitmap(width, height);
   if (root.isHidden()) return bitmap;
   {
     const BitmapSurface surface(bitmap);
     cairo_t* cr = cairo_create(surface.get());
-    // Points with y upwards, onto pixel rows from the top.
-    cairo_translate(cr, 0, height);
-    cairo_scale(cr, scale, -scale);
-    drawView(cr, root);
+    mapPointsOntoPixels(cr, height, scale);
+    drawScene(cr, root, {});
     cairo_destroy(cr);
   }
   return bitmap;

@@ -5,6 +5,7 @@
 #include "image.h"
 #include "panel.h"
 #include "presenter.h"
+#include "retained_compositor.h"
 
 namespace gp {
 
@@ -22,13 +23,16 @@ class HeadlessPresenter : public Presenter {
   std::optional<Rect> mainScreenFrame() const override { return std::nullopt; }
 
   bool isShown() const { return shown_; }
-  const Bitmap& lastFrame() const { return frame_; }
+  const Bitmap& lastFrame() const { return compositor_.frame(); }
+  // The part of the frame the last orderFront changed; empty when it changed nothing.
+  const PixelRect& lastChange() const { return lastChange_; }
 
  private:
   Panel* panel_ = nullptr;
   double scale_;
   bool shown_ = false;
-  Bitmap frame_;
+  RetainedCompositor compositor_;
+  PixelRect lastChange_;
 };
 
 }  // namespace gp

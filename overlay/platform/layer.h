@@ -25,6 +25,9 @@ class Layer {
   std::optional<Color> backgroundColor;
   Image contents;
   ContentsGravity contentsGravity = ContentsGravity::resize;
+  // A Gaussian blur of the contents, its sigma in the contents' own pixels (0: none). The
+  // compositor blurs at the size the contents are drawn, so a large image costs no more.
+  double contentsBlur = 0;
   std::vector<std::shared_ptr<Layer>> sublayers;
 
   void insertSublayer(std::shared_ptr<Layer> layer, std::size_t index) {

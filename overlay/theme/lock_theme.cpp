@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "core/json_read.h"
-#include "platform/gaussian_blur.h"
 #include "theme/artwork_colors.h"
 #include "theme/color_text.h"
 
@@ -67,6 +66,7 @@ void LockTheme::apply(const nlohmann::json& appearance, const Image& image, cons
 void LockTheme::recompute(const nlohmann::json& appearance, const Image& image) {
   const auto dim = numberOf(appearance, "backgroundDim");
   picture_->contents.reset();
+  picture_->contentsBlur = 0;
   scrim_->colors.reset();
   foreground_ = Color::white();
   secondary_ = Color::white().withAlpha(0.62 - dim.value_or(kDefaultDim) / 500);
@@ -100,7 +100,9 @@ void LockTheme::recompute(const nlohmann::json& appearance, const Image& image) 
 
   if (mode == "art") {
     const double radius = std::max(numberOf(appearance, "backgroundBlur").value_or(kDefaultBlurRadius), 0.0);
-    picture_->contents = std::make_shared<const Bitmap>(gaussianBlur(*image, artBlurSigma(image->width, radius)));
+    // Blurred by the compositor at the size it is drawn, not here at the artwork's own size.
+    picture_->contents = image;
+    picture_->contentsBlur = artBlurSigma(image->width, radius);
   } else if (mode == "colours") {
     const auto average = averageArtworkColor(*image);
     if (!average) return;

@@ -3,9 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
-#include "platform/gaussian_blur.h"
+#include "platform/compositor.h"
 #include "theme/artwork_colors.h"
 #include "theme/color_text.h"
 
@@ -55,21 +56,28 @@ class LockThemeTest : public testing::Test {
   }
 };
 
-TEST_F(LockThemeTest, BuildsThreeLayersBeneathTheViewsOwn) {
-  ASSERT_NE(glass.layer(), nullptr);
-  EXPECT_TRUE(glass.layer()->masksToBounds);
-  const auto& sublayers = glass.layer()->sublayers;
-  ASSERT_EQ(sublayers.size(), 3u);
-  EXPECT_EQ(sublayers[0].get(), &theme.gradientLayer());
-  EXPECT_EQ(sublayers[1].get(), &theme.pictureLayer());
-  EXPECT_EQ(sublayers[2].get(), &theme.scrimLayer());
-  EXPECT_EQ(theme.gradientLayer().startPoint, (Point{0, 1}));
-  EXPECT_EQ(theme.gradientLayer().endPoint, (Point{1, 0}));
-  EXPECT_EQ(theme.scrimLayer().startPoint, (Point{0, 0.59}));
-  EXPECT_EQ(theme.scrimLayer().endPoint, (Point{1, 0.41}));
-  EXPECT_EQ(theme.pictureLayer().contentsGravity, ContentsGravity::resizeAspectFill);
-  EXPECT_EQ(theme.foreground(), Color::white());
-  EXPECT_EQ(theme.secondary(), Color::white().withAlpha(0.62));
+// Painted back to front: the gradient, the artwork over it, the dimming scrim over both, and all
+// of it within the glass's rounded corners.
+TEST_F(LockThemeTest, PaintsGradientThenArtworkThenScrimWithinTheCorners) {
+  glass.layer()->cornerRadius = 20;
+  const Image red = filled(8, 8, opaque(255, 0, 0));
+  auto centre = [&] {
+    const Bitmap frame = composite(glass, 1);
+    return frame.at(frame.width / 2, frame.height / 2);
+  };
+  apply({{"background", "art"}, {"backgroundBlur", 0}, {"backgroundDim", 0}, {"stops", {"#0000ff", "#0000ff"}}}, red,
+        "red");
+  const std::uint32_t undimmed = centre();
+  EXPECT_GT(undimmed >> 16 & 0xFF, 240u);  // the artwork hides the blue gradient
+  EXPECT_LT(undimmed & 0xFF, 16u);         // only the glass's faint veil
+  apply({{"background", "art"}, {"backgroundBlur", 0}, {"backgroundDim", 50}, {"stops", {"#0000ff", "#0000ff"}}}, red,
+        "red");
+  const double dimmedRed = centre() >> 16 & 0xFF;  // the scrim (about half black here) darkens the artwork
+  EXPECT_GT(dimmedRed, 100);
+  EXPECT_LT(dimmedRed, 150);
+  apply({{"background", "gradient"}, {"backgroundDim", 0}, {"stops", {"#0000ff", "#0000ff"}}}, red, "red");
+  EXPECT_GT(centre() & 0xFF, 240u);
+  EXPECT_EQ(composite(glass, 1).at(0, 0) >> 24, 0u);  // outside the rounded corner
 }
 
 TEST(LockThemeLayers, KeepsLayersTheViewAlreadyHasInFront) {
@@ -169,30 +177,58 @@ TEST_F(LockThemeTest, ArtGrowsThePictureFrameEvenWithoutAnImage) {
   EXPECT_EQ(theme.pictureLayer().contents, nullptr);
 }
 
-TEST_F(LockThemeTest, ArtShowsTheBlurredImage) {
-  // A sharp edge down the middle; the blur must soften it and keep the size.
-  auto image = std::make_shared<Bitmap>(64, 32);
-  for (int y = 0; y < 32; ++y) {
-    for (int x = 0; x < 64; ++x) image->at(x, y) = x < 32 ? opaque(255, 0, 0) : opaque(0, 0, 255);
-  }
+TEST_F(LockThemeTest, ArtShowsTheArtworkBlurredWithTheRadiusOnItsWidth) {
+  const Image image = filled(64, 32, opaque(255, 0, 0));
   apply({{"background", "art"}, {"backgroundBlur", 520}}, image, "artwork");
-  const Image& picture = theme.pictureLayer().contents;
-  ASSERT_NE(picture, nullptr);
-  EXPECT_EQ(picture->width, 64);
-  EXPECT_EQ(picture->height, 32);
-  // sigma = 64 * 520 / 1040 = 32 pixels.
-  EXPECT_EQ(picture->pixels, gaussianBlur(*image, 32).pixels);
-  EXPECT_NE(picture->at(31, 16), image->at(31, 16));
+  // The original pixels, blurred where they are drawn: 64 * 520 / 1040 = 32 of its pixels.
+  EXPECT_EQ(theme.pictureLayer().contents, image);
+  EXPECT_DOUBLE_EQ(theme.pictureLayer().contentsBlur, 32);
 
   apply({{"background", "art"}, {"backgroundBlur", -5}}, image, "artwork");
-  ASSERT_NE(theme.pictureLayer().contents, nullptr);
-  EXPECT_EQ(theme.pictureLayer().contents->pixels, image->pixels);  // a negative radius is no blur
+  EXPECT_EQ(theme.pictureLayer().contents, image);
+  EXPECT_EQ(theme.pictureLayer().contentsBlur, 0);  // a negative radius is no blur
+  apply({{"background", "gradient"}}, image, "artwork");
+  EXPECT_EQ(theme.pictureLayer().contents, nullptr);
+  EXPECT_EQ(theme.pictureLayer().contentsBlur, 0);
 }
 
-TEST(ArtBlurSigma, ScalesTheRadiusToTheImageWidth) {
-  EXPECT_DOUBLE_EQ(artBlurSigma(520, 120), 60);
-  EXPECT_DOUBLE_EQ(artBlurSigma(1040, 120), 120);
-  EXPECT_DOUBLE_EQ(artBlurSigma(520, 0), 0);
+// The blur radius is given for the picture, not for its pixels: the same artwork at a quarter of
+// the resolution looks the same behind the glass.
+TEST(ArtBlurSigma, TheSameArtworkAtAnotherResolutionLooksTheSame) {
+  auto artworkAt = [](int side) {
+    auto bitmap = std::make_shared<Bitmap>(side, side);
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x)
+        bitmap->at(x, y) = x * 4 < side * 3 && y * 2 < side ? opaque(240, 200, 40) : opaque(30, 60, 200);
+    }
+    return bitmap;
+  };
+  auto painted = [&](int side) {
+    GlassView glass{kBounds};
+    LockTheme theme{glass};
+    theme.apply({{"background", "art"}, {"backgroundBlur", 60}, {"backgroundDim", 0}}, artworkAt(side), "a", kBounds);
+    return composite(glass, 1);
+  };
+  const Bitmap small = painted(260);
+  const Bitmap large = painted(1040);
+  double squared = 0;
+  for (std::size_t i = 0; i < small.pixels.size(); ++i) {
+    for (int shift = 0; shift < 24; shift += 8) {
+      const double d = static_cast<double>((small.pixels[i] >> shift) & 0xFF) -
+                       static_cast<double>((large.pixels[i] >> shift) & 0xFF);
+      squared += d * d;
+    }
+  }
+  const double psnr = 10 * std::log10(255.0 * 255.0 * 3.0 * static_cast<double>(small.pixels.size()) / squared);
+  EXPECT_GT(psnr, 35);
+  // And the blur is there: the sharp corner of the yellow block is soft.
+  const Bitmap sharp = [&] {
+    GlassView glass{kBounds};
+    LockTheme theme{glass};
+    theme.apply({{"background", "art"}, {"backgroundBlur", 0}, {"backgroundDim", 0}}, artworkAt(260), "a", kBounds);
+    return composite(glass, 1);
+  }();
+  EXPECT_NE(sharp.pixels, large.pixels);
 }
 
 TEST_F(LockThemeTest, RecomputesOnlyWhenAppearanceArtworkOrWidthChange) {
@@ -209,11 +245,16 @@ TEST_F(LockThemeTest, RecomputesOnlyWhenAppearanceArtworkOrWidthChange) {
   EXPECT_EQ(theme.gradientLayer().frame, taller);
   EXPECT_EQ(theme.pictureLayer().frame, taller.insetBy(-36, -30));
 
+  // Another image under the same key is not looked at; a new key or width takes it.
+  const Image other = filled(16, 16, opaque(10, 80, 40));
+  apply(art, other, "key", taller);
+  EXPECT_EQ(theme.pictureLayer().contents, first);
+  apply(art, other, "other key", taller);
+  EXPECT_EQ(theme.pictureLayer().contents, other);
   apply(art, image, "other key", taller);
-  const Image second = theme.pictureLayer().contents;
-  EXPECT_NE(second, first);
+  EXPECT_EQ(theme.pictureLayer().contents, other);
   apply(art, image, "other key", {0, 0, 560, 300});
-  EXPECT_NE(theme.pictureLayer().contents, second);
+  EXPECT_EQ(theme.pictureLayer().contents, image);
 }
 
 TEST_F(LockThemeTest, KeepsTextColoursWhileTheKeyIsEqual) {
@@ -239,13 +280,22 @@ TEST_F(LockThemeTest, ColoursWithoutCountedPixelsKeepTheBaseGradient) {
   EXPECT_EQ(theme.gradientLayer().colors, defaultStops);
 }
 
-TEST(ArtworkSampling, ReadsEveryFourthPixelColumnByColumn) {
-  std::vector<std::pair<int, int>> visited;
-  forEachSampledPixel(5, 5, [&](int x, int y) { visited.emplace_back(x, y); });
-  EXPECT_EQ(visited, (std::vector<std::pair<int, int>>{{0, 0}, {0, 4}, {4, 0}, {4, 4}}));
-  visited.clear();
-  forEachSampledPixel(4, 4, [&](int x, int y) { visited.emplace_back(x, y); });
-  EXPECT_EQ(visited, (std::vector<std::pair<int, int>>{{0, 0}}));
+// The average reads a grid of every fourth pixel across and down, starting at the top left:
+// colours off that grid never count, and the grid reaches the far edges.
+TEST(ArtworkSampling, CountsOnlyPixelsOnTheEveryFourthGrid) {
+  Bitmap bitmap(9, 9);
+  std::fill(bitmap.pixels.begin(), bitmap.pixels.end(), opaque(0, 0, 0));  // too dark: never counts
+  for (int y = 0; y < 9; ++y) {
+    for (int x = 0; x < 9; ++x) {
+      if (x % 4 != 0 || y % 4 != 0) bitmap.at(x, y) = opaque(255, 0, 0);  // off the grid
+    }
+  }
+  bitmap.at(8, 8) = opaque(0, 204, 0);  // the far corner is on the grid
+  auto average = averageArtworkColor(bitmap);
+  ASSERT_TRUE(average);
+  expectColor(*average, 0, 0.8, 0);
+  bitmap.at(8, 8) = opaque(0, 0, 0);
+  EXPECT_FALSE(averageArtworkColor(bitmap));
 }
 
 TEST(ArtworkSampling, AveragesUnpremultipliedColoursOfCountedPixels) {

@@ -1,6 +1,7 @@
 #include "platform/x11/x11_presenter.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
@@ -9,10 +10,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
+#include <string>
 
-#include "platform/compositor.h"
 #include "platform/panel.h"
+#include "platform/retained_compositor.h"
+#include "platform/scene_drawing.h"
+#include "platform/x11/display_scale.h"
 #include "platform/x11/x11_event_source.h"
 
 namespace gp {
@@ -39,7 +44,23 @@ int ignorePresenterErrors(Display* display, XErrorEvent* error) {
 // nothing to say about it and carries on without that connection.
 int ignoreLostConnection(Display*) { return 0; }
 
-int toPixels(double points) { return static_cast<int>(std::lround(points)); }
+
+// The X resources' Xft.dpi as the server holds them (xrdb), with GDK_SCALE over it.
+double readDisplayScale(Display* display) {
+  std::optional<std::string> dpi;
+  if (const char* resources = XResourceManagerString(display)) {
+    XrmInitialize();
+    if (XrmDatabase database = XrmGetStringDatabase(resources)) {
+      char* type = nullptr;
+      XrmValue value{};
+      if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) dpi = std::string(value.addr);
+      XrmDestroyDatabase(database);
+    }
+  }
+  const char* gdkScale = std::getenv("GDK_SCALE");
+  return displayScale(dpi ? std::optional<std::string_view>(*dpi) : std::nullopt,
+                      gdkScale ? std::optional<std::string_view>(gdkScale) : std::nullopt);
+}
 
 class X11Presenter : public Presenter {
  public:
@@ -63,16 +84,21 @@ class X11Presenter : public Presenter {
 
   void orderFront() override {
     if (!window_) return;
-    if (panel_->contentView()) frame_ = composite(*panel_->contentView(), 1);
+    // Only the part of the frame that changed goes to the server; nothing when nothing did.
+    PixelRect change;
+    if (panel_->contentView()) change = compositor_.update(*panel_->contentView(), scale_);
     lastMapSerial_ = NextRequest(display_);
     XMapRaised(display_, window_);
-    paint();
+    if (!mapped_) change = wholeFrame();
+    mapped_ = true;
+    paint(change);
     flush();
   }
 
   void orderOut() override {
     if (!window_) return;
     dragging_ = false;
+    mapped_ = false;
     XUnmapWindow(display_, window_);
     flush();
   }
@@ -81,8 +107,7 @@ class X11Presenter : public Presenter {
     if (!window_) return;
     const Rect& f = panel_->frame();
     XMoveResizeWindow(display_, window_, toPixels(f.x), toPixels(screenHeight() - f.y - f.height),
-                      static_cast<unsigned>(std::max(1, toPixels(f.width))),
-                      static_cast<unsigned>(std::max(1, toPixels(f.height))));
+                      sizeInPixels(f.width), sizeInPixels(f.height));
     flush();
   }
 
@@ -104,11 +129,16 @@ class X11Presenter : public Presenter {
 
   std::optional<Rect> mainScreenFrame() const override {
     if (!display_) return screenFrame_;
-    return Rect{0, 0, static_cast<double>(DisplayWidth(display_, screen_)), screenHeight()};
+    return Rect{0, 0, DisplayWidth(display_, screen_) / scale_, screenHeight()};
   }
 
  private:
-  double screenHeight() const { return display_ ? DisplayHeight(display_, screen_) : screenFrame_.height; }
+  // The panel's geometry is in points; the window's in pixels of the display's scale.
+  double screenHeight() const { return display_ ? DisplayHeight(display_, screen_) / scale_ : screenFrame_.height; }
+  int toPixels(double points) const { return static_cast<int>(std::lround(points * scale_)); }
+  // The same size the compositor gives the frame, so that the frame fills the window.
+  unsigned sizeInPixels(double points) const { return static_cast<unsigned>(std::max(1, pixelsFor(points, scale_, kMaxFrameSide))); }
+  PixelRect wholeFrame() const { return {0, 0, compositor_.frame().width, compositor_.frame().height}; }
 
   void connect(Display* display) {
     display_ = display;
@@ -119,7 +149,8 @@ class X11Presenter : public Presenter {
     int eventBase = 0;
     int errorBase = 0;
     hasShape_ = XShapeQueryExtension(display_, &eventBase, &errorBase);
-    screenFrame_ = Rect{0, 0, static_cast<double>(DisplayWidth(display_, screen_)), screenHeight()};
+    scale_ = readDisplayScale(display_);
+    screenFrame_ = Rect{0, 0, DisplayWidth(display_, screen_) / scale_, screenHeight()};
     events_.emplace(display_, [this](XEvent& event) { handle(event); });
   }
 
@@ -140,6 +171,7 @@ class X11Presenter : public Presenter {
     gc_ = nullptr;
     colormap_ = 0;
     dragging_ = false;
+    mapped_ = false;
   }
 
   void flush() {
@@ -216,8 +248,7 @@ class X11Presenter : public Presenter {
         ExposureMask | ButtonPressMask | ButtonReleaseMask | Button1MotionMask | StructureNotifyMask;
     const Rect& f = panel_->frame();
     window_ = XCreateWindow(display_, root, toPixels(f.x), toPixels(screenHeight() - f.y - f.height),
-                            static_cast<unsigned>(std::max(1, toPixels(f.width))),
-                            static_cast<unsigned>(std::max(1, toPixels(f.height))), 0, depth, InputOutput, visual,
+                            sizeInPixels(f.width), sizeInPixels(f.height), 0, depth, InputOutput, visual,
                             CWOverrideRedirect | CWColormap | CWBorderPixel | CWBackPixel | CWEventMask, &attributes);
     depth_ = depth;
     visual_ = visual;
@@ -234,23 +265,24 @@ class X11Presenter : public Presenter {
     flush();
   }
 
-  void paint() {
-    if (frame_.width <= 0 || frame_.height <= 0) return;
+  void paint(const PixelRect& area) {
+    const Bitmap& frame = compositor_.frame();
+    if (frame.width <= 0 || frame.height <= 0 || area.isEmpty()) return;
     // The bitmap's premultiplied 0xAARRGGBB pixels are what a 32-bit TrueColor visual expects.
     XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
-                                 reinterpret_cast<char*>(frame_.pixels.data()), static_cast<unsigned>(frame_.width),
-                                 static_cast<unsigned>(frame_.height), 32, 0);
+                                 reinterpret_cast<char*>(const_cast<std::uint32_t*>(frame.pixels.data())),
+                                 static_cast<unsigned>(frame.width), static_cast<unsigned>(frame.height), 32, 0);
     if (!image) return;
-    XPutImage(display_, window_, gc_, image, 0, 0, 0, 0, static_cast<unsigned>(frame_.width),
-              static_cast<unsigned>(frame_.height));
-    image->data = nullptr;  // the pixels belong to frame_
+    XPutImage(display_, window_, gc_, image, area.x, area.y, area.x, area.y, static_cast<unsigned>(area.width),
+              static_cast<unsigned>(area.height));
+    image->data = nullptr;  // the pixels belong to the compositor
     XDestroyImage(image);
   }
 
   void handle(XEvent& event) {
     switch (event.type) {
       case Expose:
-        if (event.xexpose.count == 0) paint();
+        if (event.xexpose.count == 0) paint(wholeFrame());
         break;
       case ButtonPress:
         if (event.xbutton.button == Button1) press(event.xbutton);
@@ -271,7 +303,7 @@ class X11Presenter : public Presenter {
 
   // Content coordinates grow upwards from the panel's lower left.
   Point inContent(const XButtonEvent& button) const {
-    return {static_cast<double>(button.x), panel_->frame().height - button.y};
+    return {button.x / scale_, panel_->frame().height - button.y / scale_};
   }
 
   void press(const XButtonEvent& button) {
@@ -296,8 +328,8 @@ class X11Presenter : public Presenter {
   }
 
   void follow(const XMotionEvent& motion) {
-    double dx = motion.x_root - pressRoot_.x;
-    double dy = motion.y_root - pressRoot_.y;
+    double dx = (motion.x_root - pressRoot_.x) / scale_;
+    double dy = (motion.y_root - pressRoot_.y) / scale_;
     // X11's y grows downwards, the panel's upwards.
     panel_->userMovedTo({originAtPress_.x + dx, originAtPress_.y - dy});
   }
@@ -319,7 +351,9 @@ class X11Presenter : public Presenter {
   Visual* visual_ = nullptr;
   int depth_ = 0;
   GC gc_ = nullptr;
-  Bitmap frame_;
+  double scale_ = 1;
+  RetainedCompositor compositor_;
+  bool mapped_ = false;
   bool dragging_ = false;
   Point pressRoot_;
   Point originAtPress_;
