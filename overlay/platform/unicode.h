@@ -4,7 +4,8 @@
 
 namespace gp {
 
-// Valid UTF-8 comes back unchanged; invalid byte sequences become U+FFFD.
+// Valid UTF-8 (NUL included) comes back unchanged; each maximal ill-formed subsequence becomes
+// one U+FFFD.
 std::string makeValidUtf8(std::string_view bytes);
 
 // Equality of Unicode text: both sides compared in canonical composed form (NFC).
