@@ -26,10 +26,12 @@ int main() {
   std::unique_ptr<Presenter> presenter = makeX11Presenter();
   if (!presenter) presenter = std::make_unique<HeadlessPresenter>();
 
-  Overlay overlay(loop, *presenter, readScreenLockedAtStart(), executableDirectory() + "/" + kSpacesLibraryName);
+  // Bounded: "ready" must come soon whatever the buses do. The notifications are confirmed
+  // before "ready" and wait in the main loop until it runs.
+  DesktopSignals desktop;
+  Overlay overlay(loop, *presenter, desktop.lockedAtStart(), executableDirectory() + "/" + kSpacesLibraryName);
   connectUserActions(overlay);
-
-  DesktopSignals desktop({
+  desktop.deliverTo({
       .screenLocked = [&overlay] { onScreenLocked(overlay); },
       .screenUnlocked = [&overlay] { onScreenUnlocked(overlay); },
       .screensSlept = [&overlay] { onScreensSlept(overlay); },
