@@ -29,7 +29,7 @@ int main() {
   // Bounded: "ready" must come soon whatever the buses do. The notifications are confirmed
   // before "ready" and wait in the main loop until it runs.
   DesktopSignals desktop;
-  Overlay overlay(loop, *presenter, desktop.lockedAtStart(), executableDirectory() + "/" + kSpacesLibraryName);
+  Overlay overlay(loop, *presenter, desktop.lockedAtStart(), pathBesideExecutable(kSpacesLibraryName));
   connectUserActions(overlay);
   desktop.deliverTo({
       .screenLocked = [&overlay] { onScreenLocked(overlay); },
