@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   ::unsetenv("DISPLAY");
   gp::SystemPlatform platform;
   gp::HeadlessPresenter presenter(scale);
-  gp::Overlay overlay(platform, presenter, locked, gp::executableDirectory() + "/" + kSpacesLibraryName);
+  gp::Overlay overlay(platform, presenter, locked, gp::pathBesideExecutable(kSpacesLibraryName));
   gp::applyState(overlay, std::move(*state));
   if (!presenter.isShown()) {
     std::cerr << "render_overlay: this state shows no overlay (is \"visible\" true?)\n";

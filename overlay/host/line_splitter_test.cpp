@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,13 +45,23 @@ TEST(LineSplitter, DropsLinesOverTheLimitAndKeepsTheNext) {
 }
 
 TEST(LineSplitter, StreamsPastAnOverlongLineWithoutHoldingIt) {
+  // The handler is given the splitter's own buffer, so its capacity is what the splitter holds.
+  constexpr std::size_t kMax = 1000;
   std::vector<std::string> lines;
-  LineSplitter splitter(10, [&](std::string& line) { lines.push_back(line); });
+  std::size_t largestHeld = 0;
+  LineSplitter splitter(kMax, [&](std::string& line) {
+    lines.push_back(line);
+    largestHeld = std::max(largestHeld, line.capacity());
+  });
+  splitter.feed("{}\n");
+  const std::size_t heldAtStart = largestHeld;
   const std::string chunk(4096, 'z');
   for (int i = 0; i < 1000; ++i) splitter.feed(chunk);  // 4 MB of one line
   splitter.feed("\n{}\n");
   splitter.finish();
-  EXPECT_EQ(lines, std::vector<std::string>{"{}"});
+  EXPECT_EQ(lines, (std::vector<std::string>{"{}", "{}"}));
+  EXPECT_LE(heldAtStart, 2 * kMax);
+  EXPECT_EQ(largestHeld, heldAtStart) << "the over-long line was held";
 }
 
 }  // namespace

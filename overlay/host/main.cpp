@@ -16,7 +16,6 @@
 #include "host/user_actions.h"
 #include "host/window_server_events.h"
 #include "platform/dbus/desktop_signals.h"
-#include "platform/dbus/screen_lock_query.h"
 #include "platform/executable_path.h"
 #include "platform/headless_presenter.h"
 #include "platform/system_platform.h"
@@ -28,11 +27,13 @@ int main() {
   std::unique_ptr<Presenter> presenter = makeX11Presenter();
   if (!presenter) presenter = std::make_unique<HeadlessPresenter>();
 
-  Overlay overlay(platform, *presenter, readScreenLockedAtStart(), executableDirectory() + "/" + kSpacesLibraryName);
+  // Bounded: "ready" must come soon whatever the buses do. The notifications are confirmed
+  // before "ready" and wait in the main loop until it runs.
+  DesktopSignals desktop;
+  Overlay overlay(platform, *presenter, desktop.lockedAtStart(), pathBesideExecutable(kSpacesLibraryName));
   connectUserActions(overlay);
   connectWindowServerEvents(overlay);
-
-  DesktopSignals desktop({
+  desktop.deliverTo({
       .screenLocked = [&overlay] { onScreenLocked(overlay); },
       .screenUnlocked = [&overlay] { onScreenUnlocked(overlay); },
       .screensSlept = [&overlay] { onScreensSlept(overlay); },

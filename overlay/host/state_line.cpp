@@ -2,6 +2,10 @@
 
 #include <simdjson.h>
 
+#include <cstdlib>
+
+#include "core/json_depth.h"
+#include "host/number_range.h"
 #include "platform/unicode.h"
 
 namespace gp {
@@ -33,22 +37,31 @@ nlohmann::json toJson(simdjson::dom::element element) {
   return nullptr;
 }
 
-// The parser is reused by the one reader thread, so its buffers are allocated once.
+// The parser is reused by the one reader thread, so its buffers are allocated once. It refuses
+// documents nested deeper than the program's limit, which also bounds toJson's recursion.
 simdjson::dom::parser& threadParser() {
-  thread_local simdjson::dom::parser parser;
+  thread_local simdjson::dom::parser parser = [] {
+    simdjson::dom::parser made;
+    // simdjson counts the document itself as one more level.
+    if (made.allocate(4096, kMaxJsonDepth + 1) != simdjson::SUCCESS) std::abort();
+    return made;
+  }();
   return parser;
+}
+
+std::optional<nlohmann::json> parseObject(const std::string& line) {
+  simdjson::dom::element root;
+  if (threadParser().parse(line).get(root) || !root.is_object()) return std::nullopt;
+  return toJson(root);
 }
 
 std::optional<nlohmann::json> parseValid(const std::string& line) {
   if (line.size() > kMaxLineBytes) return std::nullopt;
   simdjson::dom::element root;
   auto error = threadParser().parse(line).get(root);
-  if (error == simdjson::NUMBER_ERROR) {
-    // Integers beyond 64 bits are valid JSON; the slower parser reads them as doubles.
-    auto value = nlohmann::json::parse(line, nullptr, false);
-    if (value.is_discarded() || !value.is_object()) return std::nullopt;
-    return value;
-  }
+  // Any JSON number reads as a double: one the parser cannot hold (an integer beyond 64 bits,
+  // 1e400) is rewritten in range and the line is read once more by the same parser.
+  if (error == simdjson::NUMBER_ERROR) return parseObject(withNumbersInRange(line));
   if (error || !root.is_object()) return std::nullopt;
   return toJson(root);
 }

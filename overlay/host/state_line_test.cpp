@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "core/json_depth.h"
+
 namespace gp {
 namespace {
 
@@ -37,14 +43,35 @@ TEST(StateLine, KeepsValuesAndTypes) {
   EXPECT_EQ((*state)["a"][1]["x"], "y");
 }
 
-TEST(StateLine, InvalidUtf8BecomesReplacementCharacter) {
-  auto state = parse(
-      "{\"line\":\"a\xff"
-      "b\"}");
-  ASSERT_TRUE(state);
-  EXPECT_EQ((*state)["line"],
-            "a\xEF\xBF\xBD"
-            "b");
+TEST(StateLine, InvalidUtf8BecomesOneReplacementPerMaximalIllFormedSubsequence) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a\xFF"
+       "b",
+       "a" + fffd + "b"},
+      {"a\xE2\x82"
+       "b",
+       "a" + fffd + "b"},  // a truncated three-byte character
+      {"a\xF0\x9F\x8E"
+       "b",
+       "a" + fffd + "b"},                                       // a truncated four-byte character
+      {"\xE2\x82\xE2\x82\xAC", fffd + "\xE2\x82\xAC"},          // truncated, then a whole euro sign
+      {"\x80\xBF", fffd + fffd},                                // lone continuation bytes, one each
+      {"\xC0\xAF", fffd + fffd},                                // an overlong form is never a start
+      {"\xE0\x80\xAF", fffd + fffd + fffd},                     // overlong three-byte form
+      {"\xED\xA0\x80", fffd + fffd + fffd},                     // a surrogate
+      {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},          // above U+10FFFF
+      {"\xF0\x9F\x8E\xB5\xE2\x82", "\xF0\x9F\x8E\xB5" + fffd},  // valid, then truncated at the end
+  };
+  for (const auto& c : cases) {
+    auto state = parse("{\"line\":\"" + c.text + "\"}");
+    ASSERT_TRUE(state) << c.text;
+    EXPECT_EQ((*state)["line"], c.expected) << c.text;
+  }
 }
 
 TEST(StateLine, LimitAppliesAfterDecoding) {
@@ -57,6 +84,64 @@ TEST(StateLine, LimitAppliesAfterDecoding) {
   // One invalid byte grows to the three bytes of U+FFFD: 299999 raw bytes become 300001.
   EXPECT_FALSE(parse(lineOfSize(kMaxLineBytes - 1, "\xff")));
   EXPECT_TRUE(parse(lineOfSize(kMaxLineBytes - 2, "\xff")));
+}
+
+// `depth` arrays around 0, under the appearance's stops, beside `extra` members.
+std::string nestedLine(std::size_t depth, const std::string& extra = "") {
+  // The object itself and `appearance` are two levels; the arrays make up the rest.
+  std::size_t arrays = depth - 2;
+  return "{" + extra + "\"appearance\":{\"stops\":" + std::string(arrays, '[') + "0" + std::string(arrays, ']') + "}}";
+}
+
+TEST(StateLine, OneDepthLimitOnEveryRoute) {
+  // A number beyond 64 bits sends the line down the route that reads such numbers; the limit
+  // must hold there too.
+  for (const std::string extra : {"", "\"n\":123456789012345678901234567890,", "\"x\":1e400,"}) {
+    SCOPED_TRACE(extra);
+    EXPECT_TRUE(parse(nestedLine(kMaxJsonDepth, extra)));
+    EXPECT_FALSE(parse(nestedLine(kMaxJsonDepth + 1, extra)));
+    EXPECT_FALSE(parse(nestedLine(50000, extra)));  // crashed the program once
+  }
+}
+
+TEST(StateLine, NumbersBeyondADoubleKeepTheLineWithASoundReading) {
+  const double largest = std::numeric_limits<double>::max();
+  struct Case {
+    std::string number;
+    double expected;
+  };
+  const Case cases[] = {
+      {"1e400", largest},
+      {"-1e400", -largest},
+      {"123456789e99999999999999999999", largest},
+      {"1e-400", 0.0},
+      {"-0.000001e-400", -0.0},
+      {"123456789012345678901234567890", 1.2345678901234568e29},
+      {"-123456789012345678901234567890", -1.2345678901234568e29},
+      {"18446744073709551616", 18446744073709551616.0},  // one more than the largest 64-bit integer
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    auto state = parse("{\"positionX\":" + c.number + ",\"line\":\"still here 1e400\",\"a\":[" + c.number + "]}");
+    ASSERT_TRUE(state);
+    ASSERT_TRUE((*state)["positionX"].is_number());
+    EXPECT_EQ((*state)["positionX"].get<double>(), c.expected);
+    EXPECT_EQ(std::signbit((*state)["positionX"].get<double>()), std::signbit(c.expected));
+    EXPECT_EQ((*state)["a"][0], (*state)["positionX"]);
+    EXPECT_EQ((*state)["line"], "still here 1e400");  // text is never rewritten
+  }
+  // Integers that fit 64 bits stay exact.
+  auto exact = parse(R"({"max":18446744073709551615,"min":-9223372036854775808})");
+  ASSERT_TRUE(exact);
+  EXPECT_EQ((*exact)["max"].get<std::uint64_t>(), 18446744073709551615u);
+  EXPECT_EQ((*exact)["min"].get<std::int64_t>(), std::numeric_limits<std::int64_t>::min());
+}
+
+TEST(StateLine, ANumberOutOfRangeDoesNotExcuseMalformedJson) {
+  for (const std::string line : {R"({"n":1e400,"a":01})", R"({"n":1e400,"a":-})", R"({"n":1e400,"a":1.})",
+                                 R"({"n":1e400,"a":1e})", R"({"n":1e400} x)", R"([1e400])", "{\"n\":1e400"}) {
+    EXPECT_FALSE(parse(line)) << line;
+  }
 }
 
 }  // namespace

@@ -6,30 +6,66 @@ namespace gp {
 
 namespace {
 
-// GLib's repair treats NUL as invalid, so each NUL-free piece is repaired on its own and the NULs
-// are kept.
-void appendRepaired(std::string& out, std::string_view piece) {
-  if (piece.empty()) return;
-  gchar* valid = g_utf8_make_valid(piece.data(), static_cast<gssize>(piece.size()));
-  out += valid;
-  g_free(valid);
+constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
+
+// The byte count of the sequence a lead byte starts and the range its second byte must be in
+// (the second byte is where overlongs, surrogates and code points above U+10FFFF are ruled out).
+struct Lead {
+  std::size_t length;
+  unsigned char low;
+  unsigned char high;
+};
+
+Lead leadOf(unsigned char byte) {
+  if (byte >= 0xC2 && byte <= 0xDF) return {2, 0x80, 0xBF};
+  if (byte == 0xE0) return {3, 0xA0, 0xBF};
+  if (byte == 0xED) return {3, 0x80, 0x9F};
+  if (byte >= 0xE1 && byte <= 0xEF) return {3, 0x80, 0xBF};
+  if (byte == 0xF0) return {4, 0x90, 0xBF};
+  if (byte >= 0xF1 && byte <= 0xF3) return {4, 0x80, 0xBF};
+  if (byte == 0xF4) return {4, 0x80, 0x8F};
+  return {0, 0, 0};
+}
+
+// How many bytes from `at` form a well-formed sequence (all of them) or the longest start of one
+// (fewer, at least one): that start is one maximal ill-formed subsequence.
+std::size_t sequenceAt(std::string_view bytes, std::size_t at, bool& wellFormed) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  wellFormed = false;
+  Lead lead = leadOf(byte(at));
+  if (lead.length == 0) return 1;
+  std::size_t taken = 1;
+  while (taken < lead.length && at + taken < bytes.size()) {
+    unsigned char low = taken == 1 ? lead.low : 0x80;
+    unsigned char high = taken == 1 ? lead.high : 0xBF;
+    if (byte(at + taken) < low || byte(at + taken) > high) return taken;
+    ++taken;
+  }
+  wellFormed = taken == lead.length;
+  return taken;
 }
 
 }  // namespace
 
+// Unicode's recommended practice: one U+FFFD for each maximal ill-formed subsequence, so a
+// truncated character costs one replacement, not one per byte. NUL is valid and kept.
 std::string makeValidUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  std::size_t start = 0;
-  while (true) {
-    std::size_t nul = bytes.find('\0', start);
-    if (nul == std::string_view::npos) {
-      appendRepaired(out, bytes.substr(start));
-      break;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+      out += bytes[at++];
+      continue;
     }
-    appendRepaired(out, bytes.substr(start, nul - start));
-    out += '\0';
-    start = nul + 1;
+    bool wellFormed = false;
+    std::size_t length = sequenceAt(bytes, at, wellFormed);
+    if (wellFormed) {
+      out.append(bytes.substr(at, length));
+    } else {
+      out += kReplacement;
+    }
+    at += length;
   }
   return out;
 }

@@ -9,7 +9,8 @@ namespace gp {
 // UTF-8 text as the overlay reads it, from the host's lines to the drawn glyphs. One rule for NUL
 // everywhere: it is valid UTF-8, the character U+0000, kept by repair and read like any other.
 
-// Valid UTF-8 comes back unchanged; every invalid byte sequence becomes U+FFFD.
+// Valid UTF-8 (NUL included) comes back unchanged; each maximal ill-formed subsequence becomes
+// one U+FFFD.
 std::string makeValidUtf8(std::string_view bytes);
 
 // The character at the start of `text` (which is not empty): its code point and its length in

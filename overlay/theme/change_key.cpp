@@ -2,9 +2,13 @@
 
 #include <charconv>
 
+#include "core/json_depth.h"
+
 namespace gp {
 
 std::string canonicalJson(const nlohmann::json& value) {
+  // Writing recurses once per level: a value deeper than any accepted line is not written.
+  if (nestsDeeperThan(value, kMaxJsonDepth)) return {};
   // nlohmann::json keeps object members in a sorted map, so dump() writes them sorted.
   try {
     return value.dump();

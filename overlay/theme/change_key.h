@@ -7,7 +7,7 @@
 namespace gp {
 
 // The appearance object as compact JSON with the keys of every object sorted; empty when it
-// cannot be written (a string that is not valid UTF-8).
+// cannot be written (a string that is not valid UTF-8, nesting deeper than kMaxJsonDepth).
 std::string canonicalJson(const nlohmann::json& value);
 
 // The shortest decimal text that reads back as the same double (equal texts, equal widths).

@@ -2,8 +2,10 @@
 
 #include <gio/gio.h>
 
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dbus/bus_connection.h"
@@ -12,29 +14,81 @@ namespace gp {
 
 namespace {
 
+constexpr const char* kBusName = "org.freedesktop.DBus";
+constexpr const char* kBusPath = "/org/freedesktop/DBus";
 constexpr const char* kLoginName = "org.freedesktop.login1";
-constexpr int kOwnerLookupTimeoutMs = 500;
+constexpr const char* kLoginPath = "/org/freedesktop/login1";
+constexpr const char* kLoginManager = "org.freedesktop.login1.Manager";
+constexpr const char* kLoginSession = "org.freedesktop.login1.Session";
+constexpr const char* kProperties = "org.freedesktop.DBus.Properties";
+constexpr const char* kScreensaverInterfaces[] = {"org.freedesktop.ScreenSaver", "org.gnome.ScreenSaver"};
 
-// The unique name that owns `name` now, or empty.
-std::string currentOwner(GDBusConnection* bus, const char* name) {
-  GVariant* reply =
-      g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                                  "GetNameOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(s)"),
-                                  G_DBUS_CALL_FLAGS_NO_AUTO_START, kOwnerLookupTimeoutMs, nullptr, nullptr);
-  if (!reply) return {};
-  const gchar* owner = nullptr;
-  g_variant_get(reply, "(&s)", &owner);
-  std::string result = owner;
+// One signal as it came off a bus, copied so it can travel to the main thread.
+struct Signal {
+  bool fromSystemBus = false;
+  std::string sender;
+  std::string path;
+  std::string interface;
+  std::string member;
+  GVariant* body = nullptr;
+  ~Signal() {
+    if (body) g_variant_unref(body);
+  }
+};
+
+std::string text(const char* value) { return value ? value : ""; }
+
+// The boolean of a "(b)" body, or none for any other.
+std::optional<bool> booleanArgument(GVariant* body) {
+  if (!body || !g_variant_is_of_type(body, G_VARIANT_TYPE("(b)"))) return std::nullopt;
+  gboolean value = FALSE;
+  g_variant_get(body, "(b)", &value);
+  return value != FALSE;
+}
+
+// LockedHint from a PropertiesChanged body of a login session, or none when it did not change.
+std::optional<bool> lockedHintChange(GVariant* body) {
+  if (!body || !g_variant_is_of_type(body, G_VARIANT_TYPE("(sa{sv}as)"))) return std::nullopt;
+  const gchar* interface = nullptr;
+  GVariant* changed = nullptr;
+  g_variant_get(body, "(&s@a{sv}@as)", &interface, &changed, nullptr);
+  std::optional<bool> hint;
+  if (g_strcmp0(interface, kLoginSession) == 0) {
+    GVariant* value = g_variant_lookup_value(changed, "LockedHint", G_VARIANT_TYPE_BOOLEAN);
+    if (value) {
+      hint = g_variant_get_boolean(value) != FALSE;
+      g_variant_unref(value);
+    }
+  }
+  g_variant_unref(changed);
+  return hint;
+}
+
+// A "(v)" reply holding a boolean, or none.
+std::optional<bool> booleanProperty(GVariant* reply) {
+  if (!reply) return std::nullopt;
+  GVariant* value = nullptr;
+  g_variant_get(reply, "(v)", &value);
+  std::optional<bool> result;
+  if (g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN)) result = g_variant_get_boolean(value) != FALSE;
+  g_variant_unref(value);
   g_variant_unref(reply);
   return result;
 }
 
-// The boolean of a "(b)" signal, or none for any other payload.
-std::optional<bool> booleanArgument(GVariant* parameters) {
-  if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)"))) return std::nullopt;
-  gboolean value = FALSE;
-  g_variant_get(parameters, "(b)", &value);
-  return value != FALSE;
+std::optional<bool> booleanReply(GVariant* reply) {
+  auto value = booleanArgument(reply);
+  if (reply) g_variant_unref(reply);
+  return value;
+}
+
+std::string stringReply(GVariant* reply, const char* type) {
+  if (!reply) return {};
+  const gchar* value = nullptr;
+  g_variant_get(reply, type, &value);
+  std::string result = text(value);
+  g_variant_unref(reply);
+  return result;
 }
 
 void run(const std::function<void()>& handler) {
@@ -43,87 +97,220 @@ void run(const std::function<void()>& handler) {
 
 }  // namespace
 
-struct DesktopSignals::Impl {
+// Lives on the main thread; shared with the closures that bring signals there, which may still
+// be on their way when the DesktopSignals object is gone.
+struct Listener {
   DesktopHandlers handlers;
-  GDBusConnection* session = nullptr;
-  GDBusConnection* system = nullptr;
-  std::vector<guint> screensaverSubscriptions;
-  guint sleepSubscription = 0;
-  guint loginWatch = 0;
-  std::string loginOwner;
+  bool closed = false;
+  std::optional<bool> desktopLocked;  // what the desktop said last; none until a source said it
+  std::string loginOwner;             // the unique name that owns org.freedesktop.login1 now
+  std::string sessionPath;            // our logind session, empty when unknown
 
-  void subscribeScreensaver(const char* interface) {
-    screensaverSubscriptions.push_back(g_dbus_connection_signal_subscribe(session, nullptr, interface, "ActiveChanged",
-                                                                          nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
-                                                                          &Impl::onActiveChanged, this, nullptr));
+  // One lock or unlock of the desktop, whichever source says it first; the others that say the
+  // same after it describe the same change.
+  void announce(bool locked) {
+    if (desktopLocked == locked) return;
+    desktopLocked = locked;
+    run(locked ? handlers.screenLocked : handlers.screenUnlocked);
   }
 
-  // Listens to PrepareForSleep from `owner` only; the bus filters by sender, and the handler
-  // checks it again in case a stale signal from a previous owner was already queued.
-  void followLoginOwner(const std::string& owner) {
-    if (owner == loginOwner) return;
-    if (sleepSubscription) g_dbus_connection_signal_unsubscribe(system, sleepSubscription);
-    sleepSubscription = 0;
-    loginOwner = owner;
-    if (owner.empty()) return;
-    sleepSubscription = g_dbus_connection_signal_subscribe(
-        system, owner.c_str(), "org.freedesktop.login1.Manager", "PrepareForSleep", nullptr, nullptr,
-        G_DBUS_SIGNAL_FLAGS_NONE, &Impl::onPrepareForSleep, this, nullptr);
-  }
-
-  static void onActiveChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                              GVariant* parameters, gpointer data) {
-    auto* self = static_cast<Impl*>(data);
-    auto active = booleanArgument(parameters);
-    if (!active) return;
-    run(*active ? self->handlers.screenLocked : self->handlers.screenUnlocked);
-  }
-
-  static void onPrepareForSleep(GDBusConnection*, const gchar* sender, const gchar*, const gchar*, const gchar*,
-                                GVariant* parameters, gpointer data) {
-    auto* self = static_cast<Impl*>(data);
-    if (!sender || self->loginOwner.empty() || self->loginOwner != sender) return;
-    auto sleeping = booleanArgument(parameters);
-    if (!sleeping) return;
-    run(*sleeping ? self->handlers.screensSlept : self->handlers.screensWoke);
-  }
-
-  static void onLoginAppeared(GDBusConnection*, const gchar*, const gchar* owner, gpointer data) {
-    static_cast<Impl*>(data)->followLoginOwner(owner ? owner : "");
-  }
-
-  static void onLoginVanished(GDBusConnection*, const gchar*, gpointer data) {
-    static_cast<Impl*>(data)->followLoginOwner("");
+  void take(const Signal& s) {
+    if (closed) return;
+    if (!s.fromSystemBus) {
+      if (s.member != "ActiveChanged") return;
+      if (s.interface != kScreensaverInterfaces[0] && s.interface != kScreensaverInterfaces[1]) return;
+      if (auto active = booleanArgument(s.body)) announce(*active);
+      return;
+    }
+    if (s.member == "NameOwnerChanged" && s.sender == kBusName) {
+      if (!g_variant_is_of_type(s.body, G_VARIANT_TYPE("(sss)"))) return;
+      const gchar *name = nullptr, *owner = nullptr;
+      g_variant_get(s.body, "(&s&s&s)", &name, nullptr, &owner);
+      if (g_strcmp0(name, kLoginName) == 0) loginOwner = text(owner);
+      return;
+    }
+    // The bus filters these by the name's owner too; this check also drops a signal that a
+    // previous owner sent before the name changed hands.
+    if (loginOwner.empty() || s.sender != loginOwner) return;
+    if (s.member == "PrepareForSleep" && s.interface == kLoginManager) {
+      if (auto sleeping = booleanArgument(s.body)) run(*sleeping ? handlers.screensSlept : handlers.screensWoke);
+    } else if (s.member == "PropertiesChanged" && s.interface == kProperties && !sessionPath.empty() &&
+               s.path == sessionPath) {
+      if (auto hint = lockedHintChange(s.body)) announce(*hint);
+    }
   }
 };
 
-DesktopSignals::DesktopSignals(DesktopHandlers handlers) : impl_(std::make_unique<Impl>()) {
+namespace {
+
+struct FilterData {
+  std::shared_ptr<Listener> listener;
+  bool systemBus;
+};
+
+// Runs on GDBus's own thread for every incoming message: signals are copied and sent to the
+// main thread in the order they came.
+GDBusMessage* forwardSignals(GDBusConnection*, GDBusMessage* message, gboolean incoming, gpointer data) {
+  if (!incoming || g_dbus_message_get_message_type(message) != G_DBUS_MESSAGE_TYPE_SIGNAL) return message;
+  auto* filter = static_cast<FilterData*>(data);
+  auto* s = new Signal{filter->systemBus,
+                       text(g_dbus_message_get_sender(message)),
+                       text(g_dbus_message_get_path(message)),
+                       text(g_dbus_message_get_interface(message)),
+                       text(g_dbus_message_get_member(message)),
+                       g_dbus_message_get_body(message)};
+  if (s->body) g_variant_ref(s->body);
+  struct Delivery {
+    std::shared_ptr<Listener> listener;
+    std::unique_ptr<Signal> signal;
+  };
+  auto* delivery = new Delivery{filter->listener, std::unique_ptr<Signal>(s)};
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer d) {
+        auto* item = static_cast<Delivery*>(d);
+        item->listener->take(*item->signal);
+        return G_SOURCE_REMOVE;
+      },
+      delivery, [](gpointer d) { delete static_cast<Delivery*>(d); });
+  return message;
+}
+
+// What start-up found on one bus.
+struct BusStart {
+  GDBusConnection* bus = nullptr;
+  guint filter = 0;
+  std::vector<std::optional<bool>> lockAnswers;
+  std::string loginOwner;
+  std::string sessionPath;
+};
+
+// Asks the bus to route the signals of `rule` to us and waits until it has taken the request,
+// so that they are in effect when this returns true.
+bool addMatch(BoundedBusWork& work, GDBusConnection* bus, const std::string& rule) {
+  GVariant* reply =
+      work.call(bus, kBusName, kBusPath, kBusName, "AddMatch", g_variant_new("(s)", rule.c_str()), nullptr);
+  if (!reply) return false;
+  g_variant_unref(reply);
+  return true;
+}
+
+// Connects, installs the filter and confirms the match rules; any of it not done in time drops
+// the bus.
+bool connectAndListen(BoundedBusWork& work, BusStart& start, GBusType type, const std::vector<std::string>& rules,
+                      const std::shared_ptr<Listener>& listener) {
+  start.bus = work.connect(type);
+  if (!start.bus) return false;
+  // The filter's data lives as long as the connection: GDBus's thread holds the connection while
+  // it runs filters, so the data cannot go while a filter still reads it.
+  auto* data = new FilterData{listener, type == G_BUS_TYPE_SYSTEM};
+  g_object_set_data_full(G_OBJECT(start.bus), "gp-signal-filter", data,
+                         [](gpointer d) { delete static_cast<FilterData*>(d); });
+  start.filter = g_dbus_connection_add_filter(start.bus, forwardSignals, data, nullptr);
+  for (const auto& rule : rules) {
+    if (!addMatch(work, start.bus, rule)) {
+      g_dbus_connection_remove_filter(start.bus, start.filter);
+      closeBus(start.bus);
+      start = {};
+      return false;
+    }
+  }
+  return true;
+}
+
+BusStart startSession(std::chrono::steady_clock::time_point deadline, std::shared_ptr<Listener> listener) {
+  BoundedBusWork work(deadline);
+  BusStart start;
+  std::vector<std::string> rules;
+  for (const char* interface : kScreensaverInterfaces) {
+    rules.push_back(std::string("type='signal',interface='") + interface + "',member='ActiveChanged'");
+  }
+  if (!connectAndListen(work, start, G_BUS_TYPE_SESSION, rules, listener)) return start;
+  // Both screensavers are asked at once. GNOME's own answers; the freedesktop name there belongs
+  // to a proxy whose GetActive fails with NotSupported, which counts as no answer.
+  auto gnome = work.start(start.bus, "org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver",
+                          "GetActive", nullptr, G_VARIANT_TYPE("(b)"));
+  auto freedesktop = work.start(start.bus, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
+                                "org.freedesktop.ScreenSaver", "GetActive", nullptr, G_VARIANT_TYPE("(b)"));
+  start.lockAnswers.push_back(booleanReply(work.await(gnome)));
+  start.lockAnswers.push_back(booleanReply(work.await(freedesktop)));
+  return start;
+}
+
+BusStart startSystem(std::chrono::steady_clock::time_point deadline, std::shared_ptr<Listener> listener) {
+  BoundedBusWork work(deadline);
+  BusStart start;
+  // The sender filters name org.freedesktop.login1: the bus applies them to whoever owns it.
+  std::string fromLogin = std::string("type='signal',sender='") + kLoginName + "',";
+  std::vector<std::string> rules = {
+      std::string("type='signal',sender='") + kBusName + "',interface='" + kBusName +
+          "',member='NameOwnerChanged',arg0='" + kLoginName + "'",
+      fromLogin + "interface='" + kLoginManager + "',member='PrepareForSleep'",
+      fromLogin + "interface='" + kProperties + "',member='PropertiesChanged',arg0='" + kLoginSession + "'",
+  };
+  if (!connectAndListen(work, start, G_BUS_TYPE_SYSTEM, rules, listener)) return start;
+  start.loginOwner = stringReply(work.call(start.bus, kBusName, kBusPath, kBusName, "GetNameOwner",
+                                           g_variant_new("(s)", kLoginName), G_VARIANT_TYPE("(s)")),
+                                 "(&s)");
+  if (start.loginOwner.empty()) return start;
+  // Our session: the one the login manager started us in, or the one it finds for our process.
+  const char* id = std::getenv("XDG_SESSION_ID");
+  start.sessionPath =
+      stringReply(work.call(start.bus, start.loginOwner.c_str(), kLoginPath, kLoginManager, "GetSession",
+                            g_variant_new("(s)", id && *id ? id : "auto"), G_VARIANT_TYPE("(o)")),
+                  "(&o)");
+  if (start.sessionPath.empty()) return start;
+  start.lockAnswers.push_back(
+      booleanProperty(work.call(start.bus, start.loginOwner.c_str(), start.sessionPath.c_str(), kProperties, "Get",
+                                g_variant_new("(ss)", kLoginSession, "LockedHint"), G_VARIANT_TYPE("(v)"))));
+  return start;
+}
+
+}  // namespace
+
+struct DesktopSignals::Impl {
+  std::shared_ptr<Listener> listener = std::make_shared<Listener>();
+  BusStart session;
+  BusStart system;
+  bool lockedAtStart = false;
+};
+
+DesktopSignals::DesktopSignals(std::chrono::milliseconds budget) : impl_(std::make_unique<Impl>()) {
   Impl& impl = *impl_;
-  impl.handlers = std::move(handlers);
+  keepDefaultSigpipe();
+  // Both buses at once, each on a thread of its own, so that one that hangs costs the other
+  // nothing; both end by the deadline.
+  auto deadline = std::chrono::steady_clock::now() + budget;
+  std::thread sessionStart([&] { impl.session = startSession(deadline, impl.listener); });
+  std::thread systemStart([&] { impl.system = startSystem(deadline, impl.listener); });
+  sessionStart.join();
+  systemStart.join();
 
-  impl.session = openBus(G_BUS_TYPE_SESSION);
-  if (impl.session) {
-    impl.subscribeScreensaver("org.freedesktop.ScreenSaver");
-    impl.subscribeScreensaver("org.gnome.ScreenSaver");
+  Listener& listener = *impl.listener;
+  listener.loginOwner = impl.system.loginOwner;
+  listener.sessionPath = impl.system.sessionPath;
+  std::optional<bool> locked;
+  for (const auto* start : {&impl.session, &impl.system}) {
+    for (const auto& answer : start->lockAnswers) {
+      if (answer) locked = locked.value_or(false) || *answer;
+    }
   }
-
-  impl.system = openBus(G_BUS_TYPE_SYSTEM);
-  if (impl.system) {
-    // The owner is known before the constructor returns, so no signal after start-up is missed;
-    // the watch follows later changes of owner.
-    impl.followLoginOwner(currentOwner(impl.system, kLoginName));
-    impl.loginWatch = g_bus_watch_name_on_connection(impl.system, kLoginName, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                                     &Impl::onLoginAppeared, &Impl::onLoginVanished, &impl, nullptr);
-  }
+  listener.desktopLocked = locked;
+  impl.lockedAtStart = locked.value_or(false);
 }
 
 DesktopSignals::~DesktopSignals() {
   Impl& impl = *impl_;
-  for (guint id : impl.screensaverSubscriptions) g_dbus_connection_signal_unsubscribe(impl.session, id);
-  if (impl.loginWatch) g_bus_unwatch_name(impl.loginWatch);
-  if (impl.sleepSubscription) g_dbus_connection_signal_unsubscribe(impl.system, impl.sleepSubscription);
-  closeBus(impl.session);
-  closeBus(impl.system);
+  impl.listener->closed = true;
+  for (auto* start : {&impl.session, &impl.system}) {
+    if (!start->bus) continue;
+    g_dbus_connection_remove_filter(start->bus, start->filter);
+    closeBus(start->bus);
+  }
 }
+
+bool DesktopSignals::lockedAtStart() const { return impl_->lockedAtStart; }
+
+void DesktopSignals::deliverTo(DesktopHandlers handlers) { impl_->listener->handlers = std::move(handlers); }
 
 }  // namespace gp

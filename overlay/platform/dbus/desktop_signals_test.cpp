@@ -98,14 +98,13 @@ class DesktopSignalsTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(session.running() && system.running()) << "dbus-daemon could not be started"; }
 
-  DesktopHandlers handlers() {
-    return {[this] { ++counts.locked; }, [this] { ++counts.unlocked; }, [this] { ++counts.slept; },
-            [this] { ++counts.woke; }};
-  }
-
-  // Waits until the daemon holds a match rule containing `text`.
-  static void waitForRule(const PrivateBus& bus, const std::string& text) {
-    ASSERT_TRUE(pumpUntil([&] { return bus.hasMatchRuleContaining(text); }, 5s)) << "no match rule " << text;
+  // Starts listening on the buses the environment names. The signals must be in effect when this
+  // returns: the tests send theirs at once, without waiting for the bus to show our match rules.
+  std::unique_ptr<DesktopSignals> listen() {
+    auto signals = std::make_unique<DesktopSignals>();
+    signals->deliverTo({[this] { ++counts.locked; }, [this] { ++counts.unlocked; }, [this] { ++counts.slept; },
+                        [this] { ++counts.woke; }});
+    return signals;
   }
 
   // Waits until `n` deliveries in all arrived, then serves the loop a little longer so that a
@@ -120,11 +119,13 @@ class DesktopSignalsTest : public ::testing::Test {
   Counts counts;
 };
 
+constexpr const char* kFreedesktop = "org.freedesktop.ScreenSaver";
+constexpr const char* kFreedesktopPath = "/org/freedesktop/ScreenSaver";
+
 TEST_F(DesktopSignalsTest, ScreensaverActiveChangedFromAnySenderAndPath) {
   ScopedEnv sessionAddress("DBUS_SESSION_BUS_ADDRESS", session.address());
   ScopedEnv systemAddress("DBUS_SYSTEM_BUS_ADDRESS", system.address());
-  DesktopSignals signals(handlers());
-  ASSERT_NO_FATAL_FAILURE(waitForRule(session, "member='ActiveChanged'"));
+  auto signals = listen();
   Peer sender(session);
 
   struct Case {
@@ -134,35 +135,54 @@ TEST_F(DesktopSignalsTest, ScreensaverActiveChangedFromAnySenderAndPath) {
     Counts expected;
   };
   const Case cases[] = {
-      {"org.freedesktop.ScreenSaver",
-       "/org/freedesktop/ScreenSaver",
-       [] { return g_variant_new("(b)", TRUE); },
-       {.locked = 1}},
-      {"org.freedesktop.ScreenSaver", "/ScreenSaver", [] { return g_variant_new("(b)", FALSE); }, {.unlocked = 1}},
+      {kFreedesktop, kFreedesktopPath, [] { return g_variant_new("(b)", TRUE); }, {.locked = 1}},
+      {kFreedesktop, "/ScreenSaver", [] { return g_variant_new("(b)", FALSE); }, {.unlocked = 1}},
       {"org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", [] { return g_variant_new("(b)", TRUE); }, {.locked = 1}},
       {"org.gnome.ScreenSaver", "/", [] { return g_variant_new("(b)", FALSE); }, {.unlocked = 1}},
       // Not a lock signal: another interface, or a payload that is not one boolean.
-      {"org.example.ScreenSaver", "/org/freedesktop/ScreenSaver", [] { return g_variant_new("(b)", TRUE); }, {}},
-      {"org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver", [] { return g_variant_new("(s)", "true"); }, {}},
-      {"org.freedesktop.ScreenSaver",
-       "/org/freedesktop/ScreenSaver",
-       [] { return g_variant_new("(bb)", TRUE, TRUE); },
-       {}},
+      {"org.example.ScreenSaver", kFreedesktopPath, [] { return g_variant_new("(b)", TRUE); }, {}},
+      {kFreedesktop, kFreedesktopPath, [] { return g_variant_new("(s)", "true"); }, {}},
+      {kFreedesktop, kFreedesktopPath, [] { return g_variant_new("(bb)", TRUE, TRUE); }, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.interface) + " " + c.path);
     counts = {};
     sender.emit(c.path, c.interface, "ActiveChanged", c.payload());
     if (c.expected == Counts{}) {
-      // Something that must be delivered, sent after it, shows that the first one was dropped.
-      sender.emit("/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged",
-                  g_variant_new("(b)", FALSE));
+      // Unlocked now. Had the first one been taken as a lock, the unlock after it would be
+      // delivered too; dropped, the unlock repeats the state and only the lock shows.
+      sender.emit(kFreedesktopPath, kFreedesktop, "ActiveChanged", g_variant_new("(b)", FALSE));
+      sender.emit(kFreedesktopPath, kFreedesktop, "ActiveChanged", g_variant_new("(b)", TRUE));
       waitForDeliveries(1);
-      EXPECT_EQ(counts, (Counts{.unlocked = 1}));
+      EXPECT_EQ(counts, (Counts{.locked = 1}));
+      counts = {};
+      sender.emit(kFreedesktopPath, kFreedesktop, "ActiveChanged", g_variant_new("(b)", FALSE));
+      waitForDeliveries(1);
     } else {
       waitForDeliveries(1);
       EXPECT_EQ(counts, c.expected);
     }
+  }
+}
+
+TEST_F(DesktopSignalsTest, OneLockOfTheDesktopIsDeliveredOnceWhateverAnnouncesIt) {
+  ScopedEnv sessionAddress("DBUS_SESSION_BUS_ADDRESS", session.address());
+  ScopedEnv systemAddress("DBUS_SYSTEM_BUS_ADDRESS", system.address());
+  auto signals = listen();
+  Peer gnome(session);
+  Peer proxy(session);
+  for (int round = 0; round < 2; ++round) {
+    counts = {};
+    gnome.emit("/org/gnome/ScreenSaver", "org.gnome.ScreenSaver", "ActiveChanged", g_variant_new("(b)", TRUE));
+    proxy.emit(kFreedesktopPath, kFreedesktop, "ActiveChanged", g_variant_new("(b)", TRUE));
+    gnome.emit("/org/gnome/ScreenSaver", "org.gnome.ScreenSaver", "ActiveChanged", g_variant_new("(b)", TRUE));
+    waitForDeliveries(1);
+    EXPECT_EQ(counts, (Counts{.locked = 1}));
+    counts = {};
+    proxy.emit(kFreedesktopPath, kFreedesktop, "ActiveChanged", g_variant_new("(b)", FALSE));
+    gnome.emit("/org/gnome/ScreenSaver", "org.gnome.ScreenSaver", "ActiveChanged", g_variant_new("(b)", FALSE));
+    waitForDeliveries(1);
+    EXPECT_EQ(counts, (Counts{.unlocked = 1}));
   }
 }
 
@@ -172,8 +192,7 @@ TEST_F(DesktopSignalsTest, SleepAndWakeOnlyFromTheOwnerOfLogin) {
   Peer logind(system);
   Peer stranger(system);
   ASSERT_TRUE(logind.requestName(kLogin));
-  DesktopSignals signals(handlers());
-  ASSERT_NO_FATAL_FAILURE(waitForRule(system, "member='PrepareForSleep'"));
+  auto signals = listen();
 
   logind.emit(kLoginPath, kManager, "PrepareForSleep", g_variant_new("(b)", TRUE));
   waitForDeliveries(1);
@@ -190,12 +209,11 @@ TEST_F(DesktopSignalsTest, SleepAndWakeOnlyFromTheOwnerOfLogin) {
 TEST_F(DesktopSignalsTest, FollowsTheLoginOwnerWhenItChanges) {
   ScopedEnv sessionAddress("DBUS_SESSION_BUS_ADDRESS", session.address());
   ScopedEnv systemAddress("DBUS_SYSTEM_BUS_ADDRESS", system.address());
-  DesktopSignals signals(handlers());  // no owner yet
+  auto signals = listen();  // no owner yet
   Peer first(system);
   Peer second(system);
 
   ASSERT_TRUE(first.requestName(kLogin));
-  ASSERT_NO_FATAL_FAILURE(waitForRule(system, "sender='" + first.uniqueName() + "'"));
   first.emit(kLoginPath, kManager, "PrepareForSleep", g_variant_new("(b)", TRUE));
   waitForDeliveries(1);
   EXPECT_EQ(counts, (Counts{.slept = 1}));
@@ -203,38 +221,52 @@ TEST_F(DesktopSignalsTest, FollowsTheLoginOwnerWhenItChanges) {
   counts = {};
   ASSERT_TRUE(first.releaseName(kLogin));
   ASSERT_TRUE(second.requestName(kLogin));
-  ASSERT_NO_FATAL_FAILURE(waitForRule(system, "sender='" + second.uniqueName() + "'"));
   first.emit(kLoginPath, kManager, "PrepareForSleep", g_variant_new("(b)", TRUE));  // no longer the owner
   second.emit(kLoginPath, kManager, "PrepareForSleep", g_variant_new("(b)", FALSE));
   waitForDeliveries(1);
   EXPECT_EQ(counts, (Counts{.woke = 1}));
 }
 
-TEST_F(DesktopSignalsTest, AnUnreachableBusIsPassedOver) {
-  {
-    SCOPED_TRACE("no session bus");
-    ScopedEnv sessionAddress("DBUS_SESSION_BUS_ADDRESS", std::nullopt);
-    ScopedEnv systemAddress("DBUS_SYSTEM_BUS_ADDRESS", system.address());
+TEST_F(DesktopSignalsTest, ABusThatIsUnreachableOrNeverAnswersIsPassedOverWithinTheBudget) {
+  PrivateBus frozen;
+  ASSERT_TRUE(frozen.running());
+  frozen.freeze();
+  const std::string unreachable = "unix:path=/nonexistent/system_bus_socket";
+  struct Case {
+    const char* name;
+    std::optional<std::string> session;
+    std::string system;
+    bool sessionWorks;
+  };
+  const Case cases[] = {
+      {"no session bus", std::nullopt, system.address(), false},
+      {"frozen session bus", frozen.address(), system.address(), false},
+      {"no system bus", session.address(), unreachable, true},
+      {"frozen system bus", session.address(), frozen.address(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    counts = {};
+    ScopedEnv sessionAddress("DBUS_SESSION_BUS_ADDRESS", c.session);
+    ScopedEnv systemAddress("DBUS_SYSTEM_BUS_ADDRESS", c.system);
     Peer logind(system);
     ASSERT_TRUE(logind.requestName(kLogin));
-    DesktopSignals signals(handlers());
-    ASSERT_NO_FATAL_FAILURE(waitForRule(system, "sender='" + logind.uniqueName() + "'"));
-    logind.emit(kLoginPath, kManager, "PrepareForSleep", g_variant_new("(b)", TRUE));
-    waitForDeliveries(1);
-    EXPECT_EQ(counts, (Counts{.slept = 1}));
-  }
-  {
-    SCOPED_TRACE("no system bus");
-    counts = {};
-    ScopedEnv sessionAddress("DBUS_SESSION_BUS_ADDRESS", session.address());
-    ScopedEnv systemAddress("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/system_bus_socket");
-    DesktopSignals signals(handlers());
-    ASSERT_NO_FATAL_FAILURE(waitForRule(session, "member='ActiveChanged'"));
-    Peer sender(session);
-    sender.emit("/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver", "ActiveChanged",
-                g_variant_new("(b)", TRUE));
-    waitForDeliveries(1);
-    EXPECT_EQ(counts, (Counts{.locked = 1}));
+    auto started = std::chrono::steady_clock::now();
+    auto signals = listen();
+    // Generous: the budget is a fraction of a second; a bus without a limit waits forever.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_FALSE(signals->lockedAtStart());
+    if (c.sessionWorks) {
+      Peer sender(session);
+      sender.emit(kFreedesktopPath, kFreedesktop, "ActiveChanged", g_variant_new("(b)", TRUE));
+      waitForDeliveries(1);
+      EXPECT_EQ(counts, (Counts{.locked = 1}));
+    } else {
+      logind.emit(kLoginPath, kManager, "PrepareForSleep", g_variant_new("(b)", TRUE));
+      waitForDeliveries(1);
+      EXPECT_EQ(counts, (Counts{.slept = 1}));
+    }
+    ASSERT_TRUE(logind.releaseName(kLogin));
   }
 }
 

@@ -22,7 +22,13 @@ PrivateBus::PrivateBus() {
 }
 
 PrivateBus::~PrivateBus() {
-  if (pid_ > 0) kill(pid_, SIGTERM);
+  if (pid_ <= 0) return;
+  kill(pid_, SIGTERM);
+  kill(pid_, SIGCONT);  // a frozen daemon takes its SIGTERM only once it runs again
+}
+
+void PrivateBus::freeze() const {
+  if (pid_ > 0) kill(pid_, SIGSTOP);
 }
 
 GDBusConnection* PrivateBus::connect() const {

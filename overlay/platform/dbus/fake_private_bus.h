@@ -24,6 +24,8 @@ class PrivateBus {
   // Whether some connection has asked for signals with a match rule containing `text`,
   // as the daemon itself reports them.
   bool hasMatchRuleContaining(const std::string& text) const;
+  // Stops the daemon (SIGSTOP): it still accepts connections but never answers.
+  void freeze() const;
 
  private:
   std::string address_;
