@@ -19,13 +19,14 @@
 #include <vector>
 
 #include "script_value.h"
+#include "tunewhisk/clock.h"
+#include "tunewhisk/main_queue.h"
 #include "tunewhisk/service.h"
 
+using tunewhisk::secondsSince1970;
 using tunewhisk::Value;
 
 namespace {
-
-double secondsSince1970() { return static_cast<double>(g_get_real_time()) / G_USEC_PER_SEC; }
 
 std::string scriptPath() {
   Dl_info info{};
@@ -59,29 +60,14 @@ Value scriptedClients() {
   return tunewhisk::valueFromJson(script["clients"], secondsSince1970());
 }
 
-struct Answer {
-  TwHandler handler;
-  void* userData;
-  Value value;
-};
-
 // Delivers `value` on the queue after delayMs, or never.
 void answer(GMainContext* queue, const Value& script, const char* delayKey, const char* neverKey,
             TwHandler handler, void* userData, Value value) {
   if (script[neverKey].number() != nullptr && *script[neverKey].number() != 0) return;
   double delay = script[delayKey].number() != nullptr ? *script[delayKey].number() : 0;
-  GSource* source = g_timeout_source_new(static_cast<guint>(delay > 0 ? delay : 0));
-  g_source_set_callback(
-      source,
-      [](gpointer data) -> gboolean {
-        auto* given = static_cast<Answer*>(data);
-        given->handler(&given->value, given->userData);
-        return G_SOURCE_REMOVE;
-      },
-      new Answer{handler, userData, std::move(value)},
-      [](gpointer data) { delete static_cast<Answer*>(data); });
-  g_source_attach(source, queue);
-  g_source_unref(source);
+  tunewhisk::post(
+      queue, [handler, userData, value = std::move(value)] { handler(&value, userData); },
+      static_cast<guint>(delay > 0 ? delay : 0));
 }
 
 }  // namespace

@@ -2,12 +2,11 @@
 
 #include "bus.h"
 #include "info.h"
+#include "tunewhisk/clock.h"
 
 namespace tunewhisk::mpris {
 
 namespace {
-
-double secondsSince1970() { return static_cast<double>(g_get_real_time()) / G_USEC_PER_SEC; }
 
 void onPlayerProperties(GObject* source, GAsyncResult* result, gpointer data) {
   auto* done = static_cast<std::function<void(Value)>*>(data);

@@ -9,6 +9,8 @@
 
 #include "pending_group.h"
 #include "record.h"
+#include "tunewhisk/clock.h"
+#include "tunewhisk/main_queue.h"
 
 namespace tunewhisk {
 
@@ -35,8 +37,6 @@ struct Run {
   std::vector<PlayerRecord> results;
   PendingGroup* group = nullptr;
 };
-
-double secondsSince1970() { return static_cast<double>(g_get_real_time()) / G_USEC_PER_SEC; }
 
 [[noreturn]] void writeAndExit(const std::vector<PlayerRecord>& results) {
   std::optional<std::string> json = serialise(results);
@@ -102,11 +102,7 @@ Function lookUp(const char* name) {
 }
 
 void armTimeout(GMainContext* queue) {
-  GSource* timeout = g_timeout_source_new(timeoutMs);
-  g_source_set_callback(
-      timeout, [](gpointer) -> gboolean { std::exit(1); }, nullptr, nullptr);
-  g_source_attach(timeout, queue);
-  g_source_unref(timeout);
+  post(queue, [] { std::exit(1); }, timeoutMs);
 }
 
 }  // namespace
