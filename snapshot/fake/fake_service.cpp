@@ -1,7 +1,8 @@
 // A scriptable stand-in for the now-playing service, for tests only.
 //
 // It reads tunewhisk-fake.json next to itself:
-//   {"clients": <any value; absent = none>, "spawn": [argv...]}
+//   {"clients": <any value; absent = none>, "spawn": [argv...],
+//    "clientsDelayMs": delay of the client list, "clientsNever": never answer}
 // "spawn" runs a command (and waits for it) before answering, the way a
 // library may start a helper process.
 // A client object may carry "script", which the fake follows for that client:
@@ -52,12 +53,13 @@ void spawnHelper(const nlohmann::json& command) {
                nullptr, nullptr);
 }
 
-Value scriptedClients() {
+// The whole script; none when there is none.
+Value readScript() {
   std::ifstream file(scriptPath());
   nlohmann::json script = nlohmann::json::parse(file, nullptr, false);
-  if (script.is_object() && script.contains("spawn")) spawnHelper(script["spawn"]);
-  if (!script.is_object() || !script.contains("clients")) return Value();
-  return tunewhisk::valueFromJson(script["clients"], secondsSince1970());
+  if (!script.is_object()) return Value();
+  if (script.contains("spawn")) spawnHelper(script["spawn"]);
+  return tunewhisk::valueFromJson(script, secondsSince1970());
 }
 
 // Delivers `value` on the queue after delayMs, or never.
@@ -76,7 +78,8 @@ extern "C" {
 
 TW_EXPORT void MRMediaRemoteGetNowPlayingClients(GMainContext* queue, TwHandler handler,
                                                  void* userData) {
-  answer(queue, Value(), "", "", handler, userData, scriptedClients());
+  Value script = readScript();
+  answer(queue, script, "clientsDelayMs", "clientsNever", handler, userData, script["clients"]);
 }
 
 TW_EXPORT void MRMediaRemoteGetNowPlayingPlayerForClient(const Value* client, const void*,
