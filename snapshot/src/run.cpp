@@ -16,8 +16,6 @@ namespace tunewhisk {
 
 namespace {
 
-constexpr std::size_t clientLimit = 32;
-
 struct Run;
 
 // One client in flight; its address is the user data of its requests.

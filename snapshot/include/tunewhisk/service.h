@@ -8,6 +8,7 @@
 
 #include <glib.h>
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -71,6 +72,14 @@ inline constexpr const char* elapsedTime = "kMRMediaRemoteNowPlayingInfoElapsedT
 inline constexpr const char* playbackRate = "kMRMediaRemoteNowPlayingInfoPlaybackRate";
 inline constexpr const char* timestamp = "kMRMediaRemoteNowPlayingInfoTimestamp";
 }  // namespace infoKey
+
+}  // namespace tunewhisk
+
+namespace tunewhisk {
+
+// The snapshot asks the first 32 clients of the list and no others; a
+// service need not list more.
+inline constexpr std::size_t clientLimit = 32;
 
 }  // namespace tunewhisk
 
