@@ -56,7 +56,8 @@ bool append(sd_bus_message* message, GVariant* value, std::size_t& count) {
     case 's':
     case 'o':
     case 'g':
-      return sd_bus_message_append_basic(message, type[0], g_variant_get_string(value, nullptr)) >= 0;
+      return sd_bus_message_append_basic(message, type[0],
+                                         g_variant_get_string(value, nullptr)) >= 0;
     default: break;
   }
   char container = 0;

@@ -43,6 +43,7 @@ struct Listing {
   void askOwners();
   void onOwner(std::size_t index, Outcome outcome, sd_bus_message* reply);
   void askAbout(const std::string& owner);
+  void onIdentity(const std::string& owner, Outcome outcome, sd_bus_message* reply);
   void finishWhenDone();
   void finish();
 };
@@ -86,14 +87,18 @@ void Listing::askAbout(const std::string& owner) {
   ++pending;
   bool sent = callUntil(bus, getAll, due.clients,
                         [this, owner](Outcome outcome, sd_bus_message* reply) {
-                          --pending;
-                          Identity& identity = identities[owner];
-                          identity.outcome = outcome;
-                          if (outcome == Outcome::answered) identity.properties = propertiesOf(reply);
-                          finishWhenDone();
+                          onIdentity(owner, outcome, reply);
                         });
   if (!sent) --pending;
   infoByOwner[owner] = prefetchInfo(bus, owner, due.info);
+}
+
+void Listing::onIdentity(const std::string& owner, Outcome outcome, sd_bus_message* reply) {
+  --pending;
+  Identity& identity = identities[owner];
+  identity.outcome = outcome;
+  if (outcome == Outcome::answered) identity.properties = propertiesOf(reply);
+  finishWhenDone();
 }
 
 void Listing::finishWhenDone() {

@@ -29,7 +29,8 @@ class MessageValueTest : public testing::Test {
   // The message that `append` fills, sealed and ready to read.
   sd_bus_message* message(const std::function<int(sd_bus_message*)>& append) {
     sd_bus_message* made = nullptr;
-    EXPECT_GE(sd_bus_message_new_method_call(bus_, &made, "org.example", "/", "org.example", "M"), 0);
+    EXPECT_GE(
+        sd_bus_message_new_method_call(bus_, &made, "org.example", "/", "org.example", "M"), 0);
     EXPECT_GE(append(made), 0);
     EXPECT_GE(sd_bus_message_seal(made, ++cookie_, 0), 0);
     EXPECT_GE(sd_bus_message_rewind(made, 1), 0);
