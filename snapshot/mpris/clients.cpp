@@ -18,8 +18,8 @@ namespace tunewhisk::mpris {
 
 namespace {
 
-const char* const daemon = "org.freedesktop.DBus";
-const char* const daemonPath = "/org/freedesktop/DBus";
+const char* const busDaemon = "org.freedesktop.DBus";
+const char* const busDaemonPath = "/org/freedesktop/DBus";
 const char* const playerPath = "/org/mpris/MediaPlayer2";
 
 // What a chosen player said about itself.
@@ -53,7 +53,7 @@ void Listing::askOwners() {
   // makes room for the next name.
   for (auto ask = selection->namesToAsk(); !ask.empty(); ask = selection->namesToAsk()) {
     for (std::size_t index : ask) {
-      MethodCall getNameOwner{daemon, daemonPath, daemon, "GetNameOwner",
+      MethodCall getNameOwner{busDaemon, busDaemonPath, busDaemon, "GetNameOwner",
                               selection->name(index).c_str()};
       ++pending;
       bool sent = callUntil(bus, getNameOwner, due.clients,
@@ -148,7 +148,7 @@ std::optional<std::vector<std::string>> playerNames(Outcome outcome, sd_bus_mess
 void listClients(sd_bus* bus, ListingDeadlines due, std::function<void(Value)> done) {
   prefetchStore().keep({});  // drops what was read ahead for an older list
   auto* listing = new Listing{bus, due, std::move(done), std::nullopt, {}, {}, 0};
-  MethodCall listNames{daemon, daemonPath, daemon, "ListNames"};
+  MethodCall listNames{busDaemon, busDaemonPath, busDaemon, "ListNames"};
   bool sent = callUntil(bus, listNames, due.clients,
                         [listing](Outcome outcome, sd_bus_message* reply) {
                           auto names = playerNames(outcome, reply);
