@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build g++ clang pkg-config
   libglib2.0-dev libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev libsimdjson-dev nlohmann-json3-dev
   libx11-dev libxext-dev libcanberra-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libsystemd-dev
   # what the overlay draws with
   fonts-inter
   # tests and demo: X server and tools, private buses and mock services, real media players

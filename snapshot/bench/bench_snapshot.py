@@ -1,6 +1,10 @@
 #!/usr/bin/python3
 """Wall time of a whole snapshot against `playerctl -a metadata`, for the same
-1 and 3 mpv players on a private session bus, measured in one run.
+1, 3 and 10 mpv players on a private session bus, measured in one run.
+
+Each round runs the snapshot (LD_PRELOAD into /bin/true), playerctl and a
+bare /bin/true one after the other; the medians are compared. The ratio is
+snapshot time over playerctl time (below 1: the snapshot is faster).
 
 Usage: bench_snapshot.py BUILD_DIR [RUNS]   (BUILD_DIR holds libtunewhisk.so)
 """
@@ -14,8 +18,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [os.path.join(HERE, "..", "tests"), os.path.join(HERE, "..", "..", "tests")]
 from players import PlayerDesktop  # noqa: E402
 
-SONGS = [("Song One", "Artist A", "Album X"), ("Song Two", "Artist B", "Album Y"),
-         ("Song Three", "Artist C", "Album Z")]
+PLAYER_COUNTS = (1, 3, 10)
+SONGS = [(f"Song {i}", f"Artist {i}", f"Album {i}") for i in range(max(PLAYER_COUNTS))]
 
 
 def wall_time(command, env):
@@ -44,15 +48,17 @@ def main():
     library = os.path.join(build_dir, "libtunewhisk.so")
     desktop = PlayerDesktop()
     try:
-        print(f"{'players':>7} {'snapshot ms':>12} {'playerctl ms':>13} {'ratio':>6}")
-        for count in (1, 3):
+        print(f"{'players':>7} {'snapshot ms':>12} {'playerctl ms':>13} {'bare ms':>8} "
+              f"{'snapshot/playerctl':>19}")
+        for count in PLAYER_COUNTS:
             while len(desktop.players) < count:
                 desktop.start_mpv(*SONGS[len(desktop.players)])
             snapshot_env = dict(desktop.env, LD_PRELOAD=library)
-            ours, theirs = alternating_medians(
-                [(["/bin/true"], snapshot_env), (["playerctl", "-a", "metadata"], desktop.env)], runs)
-            print(f"{count:>7} {ours * 1000:>12.1f} {theirs * 1000:>13.1f} "
-                  f"{theirs / ours:>5.1f}x")
+            ours, theirs, bare = alternating_medians(
+                [(["/bin/true"], snapshot_env), (["playerctl", "-a", "metadata"], desktop.env),
+                 (["/bin/true"], desktop.env)], runs)
+            print(f"{count:>7} {ours * 1000:>12.2f} {theirs * 1000:>13.2f} {bare * 1000:>8.2f} "
+                  f"{ours / theirs:>18.2f}x")
     finally:
         desktop.stop()
 

@@ -1,7 +1,8 @@
 // A scriptable stand-in for the now-playing service, for tests only.
 //
 // It reads tunewhisk-fake.json next to itself:
-//   {"clients": <any value; absent = none>, "spawn": [argv...]}
+//   {"clients": <any value; absent = none>, "spawn": [argv...],
+//    "clientsDelayMs": delay of the client list, "clientsNever": never answer}
 // "spawn" runs a command (and waits for it) before answering, the way a
 // library may start a helper process.
 // A client object may carry "script", which the fake follows for that client:
@@ -19,13 +20,14 @@
 #include <vector>
 
 #include "script_value.h"
+#include "tunewhisk/clock.h"
+#include "tunewhisk/main_queue.h"
 #include "tunewhisk/service.h"
 
+using tunewhisk::secondsSince1970;
 using tunewhisk::Value;
 
 namespace {
-
-double secondsSince1970() { return static_cast<double>(g_get_real_time()) / G_USEC_PER_SEC; }
 
 std::string scriptPath() {
   Dl_info info{};
@@ -51,37 +53,23 @@ void spawnHelper(const nlohmann::json& command) {
                nullptr, nullptr);
 }
 
-Value scriptedClients() {
+// The whole script; none when there is none.
+Value readScript() {
   std::ifstream file(scriptPath());
   nlohmann::json script = nlohmann::json::parse(file, nullptr, false);
-  if (script.is_object() && script.contains("spawn")) spawnHelper(script["spawn"]);
-  if (!script.is_object() || !script.contains("clients")) return Value();
-  return tunewhisk::valueFromJson(script["clients"], secondsSince1970());
+  if (!script.is_object()) return Value();
+  if (script.contains("spawn")) spawnHelper(script["spawn"]);
+  return tunewhisk::valueFromJson(script, secondsSince1970());
 }
-
-struct Answer {
-  TwHandler handler;
-  void* userData;
-  Value value;
-};
 
 // Delivers `value` on the queue after delayMs, or never.
 void answer(GMainContext* queue, const Value& script, const char* delayKey, const char* neverKey,
             TwHandler handler, void* userData, Value value) {
   if (script[neverKey].number() != nullptr && *script[neverKey].number() != 0) return;
   double delay = script[delayKey].number() != nullptr ? *script[delayKey].number() : 0;
-  GSource* source = g_timeout_source_new(static_cast<guint>(delay > 0 ? delay : 0));
-  g_source_set_callback(
-      source,
-      [](gpointer data) -> gboolean {
-        auto* given = static_cast<Answer*>(data);
-        given->handler(&given->value, given->userData);
-        return G_SOURCE_REMOVE;
-      },
-      new Answer{handler, userData, std::move(value)},
-      [](gpointer data) { delete static_cast<Answer*>(data); });
-  g_source_attach(source, queue);
-  g_source_unref(source);
+  tunewhisk::post(
+      queue, [handler, userData, value = std::move(value)] { handler(&value, userData); },
+      static_cast<guint>(delay > 0 ? delay : 0));
 }
 
 }  // namespace
@@ -90,7 +78,8 @@ extern "C" {
 
 TW_EXPORT void MRMediaRemoteGetNowPlayingClients(GMainContext* queue, TwHandler handler,
                                                  void* userData) {
-  answer(queue, Value(), "", "", handler, userData, scriptedClients());
+  Value script = readScript();
+  answer(queue, script, "clientsDelayMs", "clientsNever", handler, userData, script["clients"]);
 }
 
 TW_EXPORT void MRMediaRemoteGetNowPlayingPlayerForClient(const Value* client, const void*,

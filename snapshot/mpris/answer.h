@@ -8,12 +8,13 @@ namespace tunewhisk::mpris {
 // Runs handler(value, userData) on the next turn of `queue`.
 void answerOn(GMainContext* queue, TwHandler handler, void* userData, Value value);
 
-// A handler bound to its queue, for answers that arrive in a D-Bus callback
-// (which GDBus already runs on the queue the request was made from).
+// A request's handler and the queue it is answered on, for answers that are
+// not known yet when the request returns.
 struct Reply {
+  GMainContext* queue;
   TwHandler handler;
   void* userData;
-  void operator()(const Value& value) const { handler(&value, userData); }
+  void operator()(const Value& value) const { answerOn(queue, handler, userData, value); }
 };
 
 }  // namespace tunewhisk::mpris

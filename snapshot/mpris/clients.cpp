@@ -3,135 +3,168 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "bus.h"
+#include "call.h"
 #include "info.h"
+#include "player_info.h"
+#include "player_selection.h"
 #include "prefetch.h"
 
 namespace tunewhisk::mpris {
 
 namespace {
 
-struct Name {
-  std::string busName;
-  std::string owner;                     // empty when the name has gone
-  GVariant* properties = nullptr;        // org.mpris.MediaPlayer2, if read
-  std::shared_ptr<PrefetchedInfo> info;  // org.mpris.MediaPlayer2.Player, read ahead
+const char* const busDaemon = "org.freedesktop.DBus";
+const char* const busDaemonPath = "/org/freedesktop/DBus";
+const char* const playerPath = "/org/mpris/MediaPlayer2";
+
+// What a chosen player said about itself.
+struct Identity {
+  Outcome outcome = Outcome::silent;
+  GVariant* properties = nullptr;  // org.mpris.MediaPlayer2, when answered
 };
 
-// One listing in flight: two calls per name, answered when all are back. A
-// third call per name reads the player's info ahead and is not waited for.
+// One listing in flight: the names' owners first, then each new player's
+// identity and (read ahead, not waited for) its now-playing info. Answered
+// once nothing is out any more.
 struct Listing {
-  GDBusConnection* bus;
+  sd_bus* bus;
+  ListingDeadlines due;
   std::function<void(Value)> done;
-  std::vector<Name> names;
+  std::optional<PlayerSelection> selection;
+  std::map<std::string, Identity> identities;
+  std::map<std::string, std::shared_ptr<PrefetchedInfo>> infoByOwner;
   unsigned pending = 0;
 
+  void askOwners();
+  void onOwner(std::size_t index, Outcome outcome, sd_bus_message* reply);
+  void askAbout(const std::string& owner);
+  void onIdentity(const std::string& owner, Outcome outcome, sd_bus_message* reply);
+  void finishWhenDone();
   void finish();
 };
 
-struct NameCall {
-  Listing* listing;
-  std::size_t index;
-};
+void Listing::askOwners() {
+  // A question that cannot be sent counts as a name without an owner, which
+  // makes room for the next name.
+  for (auto ask = selection->namesToAsk(); !ask.empty(); ask = selection->namesToAsk()) {
+    for (std::size_t index : ask) {
+      MethodCall getNameOwner{busDaemon, busDaemonPath, busDaemon, "GetNameOwner",
+                              selection->name(index).c_str()};
+      ++pending;
+      bool sent = callUntil(bus, getNameOwner, due.clients,
+                            [this, index](Outcome outcome, sd_bus_message* reply) {
+                              onOwner(index, outcome, reply);
+                            });
+      if (!sent) {
+        --pending;
+        selection->ownerFound(index, "");
+      }
+    }
+  }
+}
+
+void Listing::onOwner(std::size_t index, Outcome outcome, sd_bus_message* reply) {
+  --pending;
+  const char* owner = nullptr;
+  if (outcome != Outcome::answered || sd_bus_message_read(reply, "s", &owner) <= 0) {
+    owner = nullptr;
+  }
+  std::string found = owner != nullptr ? owner : "";
+  if (selection->ownerFound(index, found)) askAbout(found);
+  askOwners();  // a name without an owner, or a second name, leaves room
+  finishWhenDone();
+}
+
+// Calls go to the player's unique name, which cannot change hands.
+void Listing::askAbout(const std::string& owner) {
+  MethodCall getAll{owner.c_str(), playerPath, "org.freedesktop.DBus.Properties", "GetAll",
+                    "org.mpris.MediaPlayer2", false};
+  ++pending;
+  bool sent = callUntil(bus, getAll, due.clients,
+                        [this, owner](Outcome outcome, sd_bus_message* reply) {
+                          onIdentity(owner, outcome, reply);
+                        });
+  if (!sent) --pending;
+  infoByOwner[owner] = prefetchInfo(bus, owner, due.info);
+}
+
+void Listing::onIdentity(const std::string& owner, Outcome outcome, sd_bus_message* reply) {
+  --pending;
+  Identity& identity = identities[owner];
+  identity.outcome = outcome;
+  if (outcome == Outcome::answered) identity.properties = propertiesOf(reply);
+  finishWhenDone();
+}
+
+void Listing::finishWhenDone() {
+  if (pending == 0 && selection->settled()) finish();
+}
 
 void Listing::finish() {
   List clients;
-  std::map<std::string, std::shared_ptr<PrefetchedInfo>> infoByOwner;
-  for (Name& name : names) {
-    if (!name.owner.empty() && infoByOwner.emplace(name.owner, name.info).second) {
-      clients.push_back(clientFromProperties(name.busName, name.owner, name.properties));
+  std::map<std::string, std::shared_ptr<PrefetchedInfo>> listedInfo;
+  for (const PlayerSelection::Player& player : selection->players()) {
+    Identity& identity = identities[player.owner];
+    // Silent players are left out; one that refused to tell its identity is
+    // listed under its bus name.
+    if (identity.outcome != Outcome::silent) {
+      clients.push_back(clientFromProperties(selection->name(player.firstName), player.owner,
+                                             identity.properties));
+      listedInfo[player.owner] = infoByOwner[player.owner];
     }
-    if (name.properties != nullptr) g_variant_unref(name.properties);
+    if (identity.properties != nullptr) g_variant_unref(identity.properties);
   }
-  prefetchStore().keep(std::move(infoByOwner));
+  prefetchStore().keep(std::move(listedInfo));
   done(Value(std::move(clients)));
   delete this;
 }
 
-void leave(Listing* listing) {
-  if (--listing->pending == 0) listing->finish();
-}
-
-void onOwner(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* call = static_cast<NameCall*>(data);
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
-  if (reply != nullptr) {
-    const gchar* owner = nullptr;
-    g_variant_get(reply, "(&s)", &owner);
-    call->listing->names[call->index].owner = owner;
-    g_variant_unref(reply);
-  }
-  leave(call->listing);
-  delete call;
-}
-
-void onProperties(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* call = static_cast<NameCall*>(data);
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
-  if (reply != nullptr) {
-    g_variant_get(reply, "(@a{sv})", &call->listing->names[call->index].properties);
-    g_variant_unref(reply);
-  }
-  leave(call->listing);
-  delete call;
-}
-
-void askAboutNames(Listing* listing) {
-  listing->pending = static_cast<unsigned>(2 * listing->names.size());
-  for (std::size_t i = 0; i < listing->names.size(); ++i) {
-    const char* busName = listing->names[i].busName.c_str();
-    g_dbus_connection_call(listing->bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                           "org.freedesktop.DBus", "GetNameOwner", g_variant_new("(s)", busName),
-                           G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, busCallTimeoutMs,
-                           nullptr, onOwner, new NameCall{listing, i});
-    g_dbus_connection_call(listing->bus, busName, "/org/mpris/MediaPlayer2",
-                           "org.freedesktop.DBus.Properties", "GetAll",
-                           g_variant_new("(s)", "org.mpris.MediaPlayer2"),
-                           G_VARIANT_TYPE("(a{sv})"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                           playerCallTimeoutMs, nullptr, onProperties, new NameCall{listing, i});
-    listing->names[i].info = prefetchInfo(listing->bus, listing->names[i].busName);
-  }
-}
-
-void onNames(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* listing = static_cast<Listing*>(data);
-  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
-  if (reply == nullptr) {
-    listing->done(Value());
-    delete listing;
-    return;
-  }
-  GVariantIter* iter = nullptr;
-  const gchar* name = nullptr;
-  g_variant_get(reply, "(as)", &iter);
-  while (g_variant_iter_loop(iter, "&s", &name)) {
+// The MPRIS names among those of the bus, sorted; none when the answer is
+// not a list of names.
+std::optional<std::vector<std::string>> playerNames(Outcome outcome, sd_bus_message* reply) {
+  if (outcome != Outcome::answered) return std::nullopt;
+  if (sd_bus_message_enter_container(reply, SD_BUS_TYPE_ARRAY, "s") <= 0) return std::nullopt;
+  std::vector<std::string> names;
+  const char* name = nullptr;
+  int read = 0;
+  while ((read = sd_bus_message_read_basic(reply, SD_BUS_TYPE_STRING, &name)) > 0) {
     std::string_view busName = name;
     if (busName.starts_with(mprisPrefix) && busName.size() > mprisPrefix.size()) {
-      listing->names.push_back({std::string(busName), "", nullptr, nullptr});
+      names.emplace_back(busName);
     }
   }
-  g_variant_iter_free(iter);
-  g_variant_unref(reply);
-  std::sort(listing->names.begin(), listing->names.end(),
-            [](const Name& a, const Name& b) { return a.busName < b.busName; });
-  if (listing->names.empty()) {
-    listing->finish();
-  } else {
-    askAboutNames(listing);
-  }
+  if (read < 0) return std::nullopt;
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace
 
-void listClients(GDBusConnection* bus, std::function<void(Value)> done) {
+void listClients(sd_bus* bus, ListingDeadlines due, std::function<void(Value)> done) {
   prefetchStore().keep({});  // drops what was read ahead for an older list
-  g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                         "org.freedesktop.DBus", "ListNames", nullptr, G_VARIANT_TYPE("(as)"),
-                         G_DBUS_CALL_FLAGS_NONE, busCallTimeoutMs, nullptr, onNames,
-                         new Listing{bus, std::move(done), {}, 0});
+  auto* listing = new Listing{bus, due, std::move(done), std::nullopt, {}, {}, 0};
+  MethodCall listNames{busDaemon, busDaemonPath, busDaemon, "ListNames"};
+  bool sent = callUntil(bus, listNames, due.clients,
+                        [listing](Outcome outcome, sd_bus_message* reply) {
+                          auto names = playerNames(outcome, reply);
+                          if (!names) {
+                            listing->done(Value());
+                            delete listing;
+                            return;
+                          }
+                          listing->selection.emplace(std::move(*names), clientLimit);
+                          listing->askOwners();
+                          listing->finishWhenDone();
+                        });
+  if (!sent) {
+    listing->done(Value());
+    delete listing;
+  }
 }
 
 }  // namespace tunewhisk::mpris

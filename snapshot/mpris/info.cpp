@@ -70,6 +70,15 @@ void put(Dictionary& info, const char* key, std::optional<double> number) {
   if (number) info[key] = Value(*number);
 }
 
+// Players keep their Rate while paused; only a playing player moves. A
+// playing player without a Rate plays at normal speed; one whose Rate is not
+// a number gives no speed to go by.
+double playbackRate(const std::optional<std::string>& status, GVariant* rate) {
+  if (status != "Playing") return 0;
+  if (rate == nullptr) return 1;
+  return numberOf(rate).value_or(0);
+}
+
 std::optional<double> seconds(std::optional<double> microseconds) {
   if (!microseconds) return std::nullopt;
   return *microseconds / microsecondsPerSecond;
@@ -114,9 +123,7 @@ Value infoFromProperties(GVariant* properties, double nowSeconds) {
       location && !location->empty() ? location : textOf(trackId.variant));
   put(info, infoKey::duration, seconds(numberOf(length.variant)));
   put(info, infoKey::elapsedTime, seconds(numberOf(position.variant)));
-  // Players keep their Rate while paused; only a playing player moves.
-  bool playing = textOf(status.variant) == "Playing";
-  info[infoKey::playbackRate] = Value(playing ? numberOf(rate.variant).value_or(1.0) : 0.0);
+  info[infoKey::playbackRate] = Value(playbackRate(textOf(status.variant), rate.variant));
   info[infoKey::timestamp] = Value(Date{nowSeconds});
   return Value(std::move(info));
 }

@@ -1,38 +1,34 @@
 #include "player_info.h"
 
-#include "bus.h"
+#include <utility>
+
+#include "call.h"
 #include "info.h"
+#include "message_value.h"
+#include "tunewhisk/clock.h"
 
 namespace tunewhisk::mpris {
 
-namespace {
-
-double secondsSince1970() { return static_cast<double>(g_get_real_time()) / G_USEC_PER_SEC; }
-
-void onPlayerProperties(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* done = static_cast<std::function<void(Value)>*>(data);
-  GVariant* properties = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
-  if (properties == nullptr) {
-    (*done)(Value());
-  } else {
-    GVariant* dictionary = g_variant_get_child_value(properties, 0);
-    (*done)(infoFromProperties(dictionary, secondsSince1970()));
-    g_variant_unref(dictionary);
-    g_variant_unref(properties);
-  }
-  delete done;
+GVariant* propertiesOf(sd_bus_message* reply) {
+  if (sd_bus_message_has_signature(reply, "a{sv}") <= 0) return nullptr;
+  return readValue(reply);
 }
 
-}  // namespace
-
-void readPlayerInfo(GDBusConnection* bus, const std::string& busName,
+void readPlayerInfo(sd_bus* bus, const std::string& busName, gint64 deadline,
                     std::function<void(Value)> done) {
-  g_dbus_connection_call(bus, busName.c_str(), "/org/mpris/MediaPlayer2",
-                         "org.freedesktop.DBus.Properties", "GetAll",
-                         g_variant_new("(s)", "org.mpris.MediaPlayer2.Player"),
-                         G_VARIANT_TYPE("(a{sv})"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                         playerCallTimeoutMs, nullptr, onPlayerProperties,
-                         new std::function<void(Value)>(std::move(done)));
+  MethodCall getAll{busName.c_str(), "/org/mpris/MediaPlayer2", "org.freedesktop.DBus.Properties",
+                    "GetAll", "org.mpris.MediaPlayer2.Player", false};
+  auto answered = [done](Outcome outcome, sd_bus_message* reply) {
+    GVariant* properties = outcome == Outcome::answered ? propertiesOf(reply) : nullptr;
+    if (properties == nullptr) {
+      done(Value());
+      return;
+    }
+    Value info = infoFromProperties(properties, secondsSince1970());
+    g_variant_unref(properties);
+    done(std::move(info));
+  };
+  if (!callUntil(bus, getAll, deadline, answered)) done(Value());
 }
 
 }  // namespace tunewhisk::mpris

@@ -23,10 +23,11 @@ void PrefetchedInfo::answer(GMainContext* queue, TwHandler handler, void* userDa
   }
 }
 
-std::shared_ptr<PrefetchedInfo> prefetchInfo(GDBusConnection* bus, const std::string& busName) {
+std::shared_ptr<PrefetchedInfo> prefetchInfo(sd_bus* bus, const std::string& busName,
+                                             gint64 deadline) {
   auto info = std::make_shared<PrefetchedInfo>();
   // The read holds its own reference: it settles even after the store let go.
-  readPlayerInfo(bus, busName, [info](const Value& answer) { info->settle(answer); });
+  readPlayerInfo(bus, busName, deadline, [info](const Value& answer) { info->settle(answer); });
   return info;
 }
 

@@ -4,7 +4,8 @@
 // one more round trip to the player.
 #pragma once
 
-#include <gio/gio.h>
+#include <glib.h>
+#include <systemd/sd-bus.h>
 
 #include <map>
 #include <memory>
@@ -36,8 +37,9 @@ class PrefetchedInfo {
 };
 
 // Starts reading the info of the player at `busName`. The read ends by itself
-// (answer or call timeout), whether or not anyone keeps the result.
-std::shared_ptr<PrefetchedInfo> prefetchInfo(GDBusConnection* bus, const std::string& busName);
+// (answer, or none by `deadline`), whether or not anyone keeps the result.
+std::shared_ptr<PrefetchedInfo> prefetchInfo(sd_bus* bus, const std::string& busName,
+                                             gint64 deadline);
 
 // The prefetched info of each player, by the player's unique bus name, each
 // given out once: later requests for the same player read afresh.

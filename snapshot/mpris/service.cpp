@@ -15,19 +15,14 @@ using namespace tunewhisk::mpris;
 
 namespace {
 
-// Runs `request` with `queue` as the thread's default context, so that
-// GDBus delivers its replies there.
-template <typename Request>
-void onQueue(GMainContext* queue, Request request) {
-  g_main_context_push_thread_default(queue);
-  request();
-  g_main_context_pop_thread_default(queue);
-}
-
 Value ownerOnly(const Value& object) {
   const std::string* owner = object["owner"].text();
   if (owner == nullptr || owner->empty()) return Value();
   return Value(Dictionary{{"owner", Value(*owner)}});
+}
+
+gint64 millisecondsFrom(gint64 start, guint milliseconds) {
+  return start + static_cast<gint64>(milliseconds) * 1000;
 }
 
 }  // namespace
@@ -36,17 +31,15 @@ extern "C" {
 
 TW_EXPORT void MRMediaRemoteGetNowPlayingClients(GMainContext* queue, TwHandler handler,
                                                  void* userData) {
-  onQueue(queue, [=] {
-    withSessionBus([=](GDBusConnection* bus) {
-      if (bus == nullptr) {
-        answerOn(queue, handler, userData, Value());
-        return;
-      }
-      onQueue(queue, [=] {
-        listClients(bus, [=](Value clients) { Reply{handler, userData}(clients); });
-      });
-    });
-  });
+  gint64 asked = g_get_monotonic_time();
+  sd_bus* bus = openSessionBus(queue);
+  if (bus == nullptr) {
+    answerOn(queue, handler, userData, Value());
+    return;
+  }
+  ListingDeadlines due{millisecondsFrom(asked, tunewhisk::budget::clientsDueMs),
+                       millisecondsFrom(asked, tunewhisk::budget::totalMs)};
+  listClients(bus, due, Reply{queue, handler, userData});
 }
 
 TW_EXPORT void MRMediaRemoteGetNowPlayingPlayerForClient(const Value* client, const void*,
@@ -63,7 +56,7 @@ TW_EXPORT void MRMediaRemoteGetNowPlayingInfoForPlayer(const Value* playerPath, 
                                                        GMainContext* queue, TwHandler handler,
                                                        void* userData) {
   const std::string* owner = (*playerPath)["owner"].text();
-  GDBusConnection* bus = sessionBus();
+  sd_bus* bus = sessionBus();
   if (owner == nullptr || bus == nullptr) {
     answerOn(queue, handler, userData, Value());
     return;
@@ -73,7 +66,8 @@ TW_EXPORT void MRMediaRemoteGetNowPlayingInfoForPlayer(const Value* playerPath, 
     prefetched->answer(queue, handler, userData);
     return;
   }
-  onQueue(queue, [&] { readPlayerInfo(bus, *owner, Reply{handler, userData}); });
+  gint64 deadline = millisecondsFrom(g_get_monotonic_time(), tunewhisk::budget::totalMs);
+  readPlayerInfo(bus, *owner, deadline, Reply{queue, handler, userData});
 }
 
 }  // extern "C"

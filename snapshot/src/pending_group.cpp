@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "tunewhisk/main_queue.h"
+
 namespace tunewhisk {
 
 void PendingGroup::leave() {
@@ -18,17 +20,7 @@ void PendingGroup::notify(std::function<void()> completion) {
 void PendingGroup::postWhenDone() {
   if (pending_ != 0 || !completion_ || posted_) return;
   posted_ = true;
-  GSource* idle = g_idle_source_new();
-  g_source_set_priority(idle, G_PRIORITY_DEFAULT);
-  g_source_set_callback(
-      idle,
-      [](gpointer self) -> gboolean {
-        static_cast<PendingGroup*>(self)->completion_();
-        return G_SOURCE_REMOVE;
-      },
-      this, nullptr);
-  g_source_attach(idle, queue_);
-  g_source_unref(idle);
+  post(queue_, [this] { completion_(); });
 }
 
 }  // namespace tunewhisk

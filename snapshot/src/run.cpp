@@ -3,19 +3,18 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
+#include "output.h"
 #include "pending_group.h"
 #include "record.h"
+#include "tunewhisk/clock.h"
+#include "tunewhisk/main_queue.h"
 
 namespace tunewhisk {
 
 namespace {
-
-constexpr std::size_t clientLimit = 32;
-constexpr guint timeoutMs = 2000;
 
 struct Run;
 
@@ -33,18 +32,8 @@ struct Run {
   TwGetInfoForPlayer getInfo;
   std::vector<ClientRequest> requests;
   std::vector<PlayerRecord> results;
-  PendingGroup* group = nullptr;
+  PendingGroup* group = nullptr;  // made when the client list arrives
 };
-
-double secondsSince1970() { return static_cast<double>(g_get_real_time()) / G_USEC_PER_SEC; }
-
-[[noreturn]] void writeAndExit(const std::vector<PlayerRecord>& results) {
-  std::optional<std::string> json = serialise(results);
-  if (!json) std::exit(1);
-  std::fwrite(json->data(), 1, json->size(), stdout);
-  std::fflush(stdout);
-  std::exit(0);
-}
 
 void onInfo(const Value* info, void* userData) {
   auto* request = static_cast<ClientRequest*>(userData);
@@ -96,17 +85,22 @@ void onClients(const Value* clients, void* userData) {
   run->group->notify([run] { writeAndExit(run->results); });
 }
 
+// At the deadline the clients that have answered are written and those
+// still silent are left out, so that one frozen player cannot cost the
+// others their records. Without a client list there is nothing to write.
+void armDeadline(Run* run) {
+  post(
+      run->queue,
+      [run] {
+        if (run->group == nullptr) std::exit(1);
+        writeAndExit(run->results);
+      },
+      budget::answersDueMs);
+}
+
 template <typename Function>
 Function lookUp(const char* name) {
   return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
-}
-
-void armTimeout(GMainContext* queue) {
-  GSource* timeout = g_timeout_source_new(timeoutMs);
-  g_source_set_callback(
-      timeout, [](gpointer) -> gboolean { std::exit(1); }, nullptr, nullptr);
-  g_source_attach(timeout, queue);
-  g_source_unref(timeout);
 }
 
 }  // namespace
@@ -123,7 +117,7 @@ void runSnapshot(const std::string& servicePath) {
   if (!run->getClients || !run->getPlayer || !run->getInfo) std::exit(1);
 
   run->queue = g_main_context_default();
-  armTimeout(run->queue);
+  armDeadline(run);
   run->getClients(run->queue, onClients, run);
 
   GMainLoop* loop = g_main_loop_new(run->queue, FALSE);

@@ -1,6 +1,7 @@
 // The snapshot run: bind the now-playing service, ask the first 32 clients
 // for their players and now-playing information on the main context, and end
-// the process with the JSON array (status 0) or with status 1.
+// the process with the JSON array of those that answered in time (status 0)
+// or with status 1.
 #pragma once
 
 #include <string>

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "output.h"
 #include "preload.h"
 #include "run.h"
 
@@ -32,6 +33,7 @@ std::string directoryOf(const std::string& path) {
 
 // Runs when the host loads the library and ends the host process.
 __attribute__((constructor)) void snapshot() {
+  if (!tunewhisk::standardOutputIsOpen()) std::exit(1);
   std::string self = ownPath();
   if (self.empty()) std::exit(1);
   tunewhisk::forgetPreload(self);

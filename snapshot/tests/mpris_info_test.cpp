@@ -39,7 +39,7 @@ TEST(MprisInfo, MapsAPlayingPlayer) {
   EXPECT_DOUBLE_EQ(info[infoKey::timestamp].date()->secondsSince1970, now);
 }
 
-TEST(MprisInfo, RateIsZeroUnlessPlaying) {
+TEST(MprisInfo, RateIsZeroUnlessPlayingAtANumericRate) {
   const struct {
     const char* properties;
     double rate;
@@ -49,6 +49,9 @@ TEST(MprisInfo, RateIsZeroUnlessPlaying) {
       {"{'Rate': <1.0>}", 0},
       {"{'PlaybackStatus': <'Playing'>}", 1},
       {"{'PlaybackStatus': <'Playing'>, 'Rate': <0.5>}", 0.5},
+      {"{'PlaybackStatus': <'Playing'>, 'Rate': <int32 2>}", 2},
+      {"{'PlaybackStatus': <'Playing'>, 'Rate': <'1.0'>}", 0},
+      {"{'PlaybackStatus': <'Playing'>, 'Rate': <true>}", 0},
   };
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(*infoFrom(c.properties)[infoKey::playbackRate].number(), c.rate)

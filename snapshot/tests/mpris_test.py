@@ -132,25 +132,27 @@ class SeveralPlayers(DesktopCase):
 
 
 class LateInfo(DesktopCase):
-    """Players that answer the client list at once but their now-playing
-    info late: within the call timeout, and past it."""
+    """Players that tell their identity at once but their now-playing info
+    late: soon, after a second, and past the deadline."""
 
-    SLOW_MS, PAST_TIMEOUT_MS = 400, 900
+    SLOW_MS, LATE_MS, PAST_DEADLINE_MS = 400, 1000, 4000
 
     @classmethod
     def start_players(cls, desktop):
         desktop.start_stub("Quick Song", [MPRIS_PREFIX + "quick"], playing=True)
         desktop.start_stub("Slow Song", [MPRIS_PREFIX + "slow"], playing=True,
                            player_delay_ms=cls.SLOW_MS)
+        desktop.start_stub("Late Song", [MPRIS_PREFIX + "late"], playing=True,
+                           player_delay_ms=cls.LATE_MS)
         desktop.start_stub("Lost Song", [MPRIS_PREFIX + "lost"], playing=True,
-                           player_delay_ms=cls.PAST_TIMEOUT_MS)
+                           player_delay_ms=cls.PAST_DEADLINE_MS)
 
-    def test_late_info_is_waited_for_and_stamped_when_it_came(self):
+    def test_info_in_by_the_deadline_is_written_and_stamped_when_it_came(self):
         outcome = snapshot(self.desktop)
         self.assertEqual(outcome.status, 0)
         records = by_title(outcome)
-        self.assertEqual(set(records), {"Quick Song", "Slow Song"},
-                         "info past the call timeout gives no record")
+        self.assertEqual(set(records), {"Quick Song", "Slow Song", "Late Song"},
+                         "info past the deadline gives no record")
         # The stubs report 12 s at rate 1. Stamped when the answer came, the
         # position moves on only by the moments until the record was made;
         # stamped when it was asked for, it would be ahead by the delay.

@@ -12,7 +12,7 @@ from snaprun import Host, Layout
 
 BUILD_DIR = HOST = None
 SANITIZER_RUNTIME = ""
-# Long enough apart from the 2 s timeout to tell which path ended the run.
+# Long enough apart from the 1.9 s deadline to tell which path ended the run.
 TIMEOUT_FLOOR_S = 1.5
 
 KEYS = ["bundleIdentifier", "name", "title", "artist", "album", "url",
@@ -42,9 +42,8 @@ class SnapshotRun(unittest.TestCase):
         self.assertEqual((outcome.stdout, outcome.status), (b"", 1))
         self.assertLess(outcome.elapsed, TIMEOUT_FLOOR_S, "ended by the timeout")
 
-    def assert_timed_out(self, outcome):
-        self.assertEqual((outcome.stdout, outcome.status), (b"", 1))
-        self.assertGreaterEqual(outcome.elapsed, TIMEOUT_FLOOR_S, "ended before the timeout")
+    def assert_ended_at_the_deadline(self, outcome):
+        self.assertGreaterEqual(outcome.elapsed, TIMEOUT_FLOOR_S, "ended before the deadline")
 
     def bundles(self, outcome):
         self.assertEqual(outcome.status, 0)
@@ -74,11 +73,18 @@ class Answers(SnapshotRun):
                                              client("b", "B", infoDelayMs=20)]})
         self.assertEqual(self.bundles(outcome), ["b", "a"])
 
-    def test_a_client_that_never_answers_ends_in_the_timeout(self):
+    def test_a_client_that_never_answers_is_left_out_at_the_deadline(self):
         for never in ({"playerNever": True}, {"infoNever": True}):
             with self.subTest(never=never):
-                outcome = self.run_with({"clients": [client("a", "A"), client("b", "B", **never)]})
-                self.assert_timed_out(outcome)
+                outcome = self.run_with({"clients": [client("a", "A"), client("b", "B", **never),
+                                                     client("c", "C", infoDelayMs=1200)]})
+                self.assertEqual(self.bundles(outcome), ["a", "c"])
+                self.assert_ended_at_the_deadline(outcome)
+
+    def test_no_client_list_by_the_deadline_fails(self):
+        outcome = self.run_with({"clientsNever": True, "clients": [client("a", "A")]})
+        self.assertEqual((outcome.stdout, outcome.status), (b"", 1))
+        self.assert_ended_at_the_deadline(outcome)
 
     def test_an_answer_just_inside_the_budget_is_written(self):
         outcome = self.run_with({"clients": [client("a", "A", infoDelayMs=1600)]})

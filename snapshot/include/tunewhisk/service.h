@@ -8,6 +8,7 @@
 
 #include <glib.h>
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <string_view>
@@ -73,6 +74,27 @@ inline constexpr const char* timestamp = "kMRMediaRemoteNowPlayingInfoTimestamp"
 }  // namespace infoKey
 
 }  // namespace tunewhisk
+
+namespace tunewhisk {
+
+// The snapshot asks the first 32 clients of the list and no others; a
+// service need not list more.
+inline constexpr std::size_t clientLimit = 32;
+
+}  // namespace tunewhisk
+
+namespace tunewhisk::budget {
+
+// The time budget of one snapshot, counted from the client-list request (the
+// run arms its deadline just before making it). The run writes what has come
+// in by answersDueMs, leaving the rest of totalMs to write and end the
+// process. A service delivers its client list by clientsDueMs, so that the
+// run still has time to ask the listed clients for their info.
+inline constexpr guint clientsDueMs = 1800;
+inline constexpr guint answersDueMs = 1900;
+inline constexpr guint totalMs = 2000;
+
+}  // namespace tunewhisk::budget
 
 // Marks a service library's entry points, built with hidden visibility.
 #define TW_EXPORT __attribute__((visibility("default")))
