@@ -6,6 +6,8 @@ namespace {
 
 using nlohmann::json;
 
+constexpr std::string_view kArtworkMember = ",\"artwork\":\"";
+
 std::string serialise(const json& state) { return state.dump(-1, ' ', false, json::error_handler_t::replace); }
 
 }  // namespace
@@ -47,14 +49,17 @@ std::string buildStateLine(const Frame& frame, const Config& config, bool previe
   state["lockPosition"] = config.lockPosition;
   state["soundOnUnlock"] = config.soundOnUnlock;
 
-  if (frame.track && !frame.media->artworkBase64.empty()) {
-    state["artwork"] = frame.media->artworkBase64;
-    std::string withArtwork = serialise(state);
-    if (withArtwork.size() <= kMaxStateLineBytes) return withArtwork;
-    state.erase("artwork");
+  std::string serialised = serialise(state);
+  const std::string* artwork = frame.track ? &frame.media->artworkBase64 : nullptr;
+  if (artwork && !artwork->empty() &&
+      serialised.size() + kArtworkMember.size() + artwork->size() + 1 <= kMaxStateLineBytes) {
+    // Base64 needs no escaping, so the artwork, most of the line, is appended as it is rather
+    // than run through the serialiser with every line.
+    serialised.pop_back();
+    serialised.append(kArtworkMember).append(*artwork).append("\"}");
+    return serialised;
   }
-  std::string withoutArtwork = serialise(state);
-  if (withoutArtwork.size() <= kMaxStateLineBytes) return withoutArtwork;
+  if (serialised.size() <= kMaxStateLineBytes) return serialised;
   // Only a huge appearance setting gets here; the lyrics matter more than the look.
   state["appearance"] = json::object();
   return serialise(state);
