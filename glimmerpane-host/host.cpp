@@ -65,15 +65,19 @@ void Host::onOverlayEvent(const OverlayEvent& event) {
   using Kind = OverlayEvent::Kind;
   switch (event.kind) {
     case Kind::Ready:
+      locked_ = event.locked;
       refresh(true);
       break;
     case Kind::Locked:
       // glimmerpane hides the overlay on a lock and shows it again with the next state line.
+      locked_ = true;
       previewUntilMs_ = 0;
       refresh(true);
       break;
     case Kind::Unlocked:
+      locked_ = false;
       previewUntilMs_ = 0;
+      refresh();
       break;
     case Kind::Position: {
       savePosition(event.x, event.y);
@@ -108,7 +112,8 @@ void Host::savePosition(double x, double y) {
 }
 
 void Host::showPreview() {
-  if (!shuttingDown_) refresh(false, true);
+  // The preview is for the desktop; while locked it would only put a sample line on the lock screen.
+  if (!shuttingDown_ && !locked_) refresh(false, true);
 }
 
 void Host::refresh(bool resend, bool startPreview) {

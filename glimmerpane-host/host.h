@@ -60,6 +60,7 @@ class Host {
   guint wakeTimer_ = 0;
   guint finishTimer_ = 0;
   std::set<std::string> reportedErrors_;
+  bool locked_ = false;  // as glimmerpane last reported
   bool snapshotFailing_ = false;
   bool positionUnsaved_ = false;
   bool shuttingDown_ = false;

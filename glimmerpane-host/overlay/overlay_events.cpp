@@ -37,13 +37,16 @@ OverlayEvent parseOverlayEvent(std::string_view line) {
 
   if (isTrue(member(object, "ready"))) {
     event.kind = Kind::Ready;
+    event.locked = isTrue(member(object, "locked"));
   } else if (const json* locked = member(object, "locked"); locked && locked->is_boolean()) {
     event.kind = locked->get<bool>() ? Kind::Locked : Kind::Unlocked;
   } else if (const json* position = member(object, "position"); position && position->is_object()) {
     auto x = fraction(*position, "x");
     auto y = fraction(*position, "y");
     if (x && y) {
-      event = {Kind::Position, *x, *y, {}};
+      event.kind = Kind::Position;
+      event.x = *x;
+      event.y = *y;
     }
   } else if (isTrue(member(object, "previewClosed"))) {
     event.kind = Kind::PreviewClosed;

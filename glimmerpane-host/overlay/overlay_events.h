@@ -8,6 +8,7 @@ namespace gp::host {
 struct OverlayEvent {
   enum class Kind { Ready, Locked, Unlocked, Position, PreviewClosed, Error, Unknown };
   Kind kind = Kind::Unknown;
+  bool locked = false;  // Ready: whether the screen was locked at glimmerpane's start
   double x = 0, y = 0;  // Position: the panel's centre as fractions of the screen, in [0, 1]
   std::string message;  // Error
 };
