@@ -1,6 +1,7 @@
 #include "overlay/overlay_process.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <utility>
@@ -106,8 +107,13 @@ void OverlayProcess::start() {
 
 void OverlayProcess::spawn() {
   auto flags = static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDIN_PIPE | G_SUBPROCESS_FLAGS_STDOUT_PIPE);
+  GSubprocessLauncher* launcher = g_subprocess_launcher_new(flags);
+  // A group of its own: Ctrl-C in a terminal reaches the host alone, which then ends the child
+  // in order instead of seeing it die and starting it again.
+  g_subprocess_launcher_set_child_setup(launcher, [](gpointer) { ::setpgid(0, 0); }, nullptr, nullptr);
   GError* error = nullptr;
-  GSubprocess* process = g_subprocess_new(flags, &error, program_.c_str(), nullptr);
+  GSubprocess* process = g_subprocess_launcher_spawn(launcher, &error, program_.c_str(), nullptr);
+  g_object_unref(launcher);
   if (!process) {
     std::fprintf(stderr, "glimmerpane-host: cannot start %s: %s\n", program_.c_str(), error->message);
     g_error_free(error);
