@@ -52,7 +52,9 @@ int main(int argc, char** argv) {
   guint interrupt = g_unix_signal_add(SIGINT, stop, &host);
 
   std::unique_ptr<PreviewService> preview;
-  if (!print) {
+  if (!print && !sessionBusKnown()) {
+    std::fprintf(stderr, "glimmerpane-host: no session bus; --preview will not reach this host\n");
+  } else if (!print) {
     preview = std::make_unique<PreviewService>([&host] { host.showPreview(); },
                                                [&host, &status] {
                                                  std::fprintf(stderr, "glimmerpane-host: another glimmerpane-host is running\n");

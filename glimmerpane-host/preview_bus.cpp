@@ -20,6 +20,16 @@ GDBusInterfaceInfo* interfaceInfo() {
 
 }  // namespace
 
+bool sessionBusKnown() {
+  const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address && *address) return true;
+  // GLib also takes the bus that systemd offers in the runtime folder.
+  gchar* socket = g_build_filename(g_get_user_runtime_dir(), "bus", nullptr);
+  bool known = g_file_test(socket, G_FILE_TEST_EXISTS);
+  g_free(socket);
+  return known;
+}
+
 PreviewService::PreviewService(std::function<void()> onShowPreview, std::function<void()> onTaken)
     : onShowPreview_(std::move(onShowPreview)), onTaken_(std::move(onTaken)) {
   auto onBus = [](GDBusConnection* connection, const gchar*, gpointer data) {
@@ -59,6 +69,10 @@ PreviewService::PreviewService(std::function<void()> onShowPreview, std::functio
 PreviewService::~PreviewService() { g_bus_unown_name(owner_); }
 
 int requestPreview() {
+  if (!sessionBusKnown()) {
+    std::fprintf(stderr, "glimmerpane-host: no session bus (DBUS_SESSION_BUS_ADDRESS is not set)\n");
+    return 1;
+  }
   // Connecting has no time limit of its own (a stopped bus daemon never answers), so it runs on
   // a loop that gives up after the call timeout.
   struct Connect {

@@ -28,6 +28,9 @@ class PreviewService {
   bool acquired_ = false;
 };
 
+// Whether this session has a bus to reach: without one GLib would launch a bus of its own.
+bool sessionBusKnown();
+
 // Calls ShowPreview() on the running host; the exit status for `--preview`, with a message on
 // stderr when no host answered. Every step is bounded by kCallTimeoutMs.
 int requestPreview();
