@@ -36,7 +36,7 @@ ConfigFile parseConfig(std::string_view text) {
   if (text.find_first_not_of(" \t\r\n") == std::string_view::npos) return file;
   try {
     file.document = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // a syntax error, or a number out of range
     std::string what = e.what();
     // nlohmann's messages start with an internal id in brackets; the rest says where and what.
     if (auto end = what.find("] "); what.front() == '[' && end != std::string::npos) what.erase(0, end + 2);

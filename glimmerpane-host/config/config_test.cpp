@@ -48,7 +48,7 @@ TEST(Config, MalformedFilesGiveDefaultsAndAreNotWritable) {
   };
   const Case cases[] = {
       {"", true}, {"  \n", true}, {"{", false}, {"[]", false}, {"\"text\"", false}, {"{\"a\":1,}", false},
-      {"{} {}", false},
+      {"{} {}", false}, {"{\"positionX\": 1e400}", false},
   };
   for (const auto& c : cases) {
     ConfigFile file = parseConfig(c.text);
