@@ -135,8 +135,8 @@ class Desktop:
         self.dir = tempfile.mkdtemp(prefix="gp-host-test-")
         self._stops.append(lambda: shutil.rmtree(self.dir, ignore_errors=True))
         try:
-            self.session = self._bus()
-            self.system = self._bus()
+            self.session, self.session_pid = self._bus()
+            self.system, _ = self._bus()
             self.home = os.path.join(self.dir, "home")
             self.config_dir = os.path.join(self.dir, "config")
             os.makedirs(self.home)
@@ -172,7 +172,7 @@ class Desktop:
                              capture_output=True, text=True, timeout=10, check=True).stdout.split()
         pid = int(out[1])
         self._stops.append(lambda: os.kill(pid, signal.SIGTERM))
-        return out[0]
+        return out[0], pid
 
     def _start(self, argv, **kwargs):
         proc = subprocess.Popen(["timeout", LIFETIME_S] + argv, env=self.env, **kwargs)

@@ -90,6 +90,22 @@ class PrintMode(unittest.TestCase):
         self.desktop.player("Play")
         self.assertIsNotNone(host.read_line(3), "did not go on after the pause")
 
+    def test_failed_snapshots_keep_the_last_state(self):
+        host = self.start_host()
+        self.assertIsNotNone(host.read_line(5))
+        # A frozen bus: snapshots hang until the host kills them, and fail.
+        start, position = time.monotonic(), self.desktop.position_ms()
+        os.kill(self.desktop.session_pid, signal.SIGSTOP)
+        self.addCleanup(os.kill, self.desktop.session_pid, signal.SIGCONT)
+        seen = [(position + (arrived - start) * 1000, state) for arrived, state in host.lines_for(7)]
+        os.kill(self.desktop.session_pid, signal.SIGCONT)
+        self.assertGreaterEqual(len(seen), 10, "the words stopped moving")
+        self.assert_follows(seen)
+        self.assert_follows(self.follow(host, 3))
+        host.proc.send_signal(signal.SIGTERM)
+        self.assertEqual(host.proc.wait(timeout=10), 0)
+        self.assertEqual(host.stderr_text().count("the now-playing snapshot failed"), 1, "said once")
+
     def test_malformed_configuration_is_reported_and_left_alone(self):
         os.makedirs(os.path.dirname(self.desktop.config_path), exist_ok=True)
         with open(self.desktop.config_path, "w") as f:
