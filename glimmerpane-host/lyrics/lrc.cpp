@@ -8,6 +8,8 @@ namespace gp::host {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
+// "<9999:59.999>", the longest word tag.
+constexpr std::size_t kMaxTagLength = 13;
 
 bool isSpace(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -113,9 +115,9 @@ LyricLine parseLineText(std::string_view text, std::int64_t lineStartMs) {
   std::size_t segmentBegin = 0;
   std::size_t at = 0;
   while ((at = text.find('<', at)) != std::string_view::npos) {
-    std::size_t close = text.find('>', at);
-    if (close == std::string_view::npos) break;
-    std::int64_t tagMs = parseTimestamp(text.substr(at + 1, close - at - 1));
+    // A time tag is short; looking further for its '>' would make a line of '<' take quadratic time.
+    std::size_t close = text.substr(0, at + kMaxTagLength).find('>', at);
+    std::int64_t tagMs = close == std::string_view::npos ? -1 : parseTimestamp(text.substr(at + 1, close - at - 1));
     if (tagMs < 0) {
       ++at;
       continue;

@@ -5,6 +5,8 @@
 namespace gp::host {
 namespace {
 
+constexpr std::size_t kMaxLrcTestBytes = 1 << 20;  // the largest file the host reads
+
 // A line as "START [word]start[word]start…"; a word-timed line is marked with '*'.
 std::string describe(const LyricLine& line) {
   std::string out = std::to_string(line.startMs) + (line.wordTimed ? "* " : " ");
@@ -97,6 +99,10 @@ TEST(Lrc, BoundsWhatAFileCanTake) {
   std::string manyLines;
   for (int i = 0; i < 6000; ++i) manyLines += "[00:01.00]x\n";
   EXPECT_EQ(parseLrc(manyLines).lines.size(), kMaxLyricLines);
+
+  // A line of '<' with a '>' only at its end is read in linear time, not quadratic (tens of seconds).
+  std::string angles = "[00:01.00]" + std::string(kMaxLrcTestBytes, '<') + ">";
+  EXPECT_EQ(parseLrc(angles).lines.at(0).text.size(), kMaxLineTextBytes);
 
   std::string manyTags;
   for (int i = 0; i < 6000; ++i) manyTags += "[00:01.00]";
