@@ -25,9 +25,14 @@ Host::Host(HostOptions options, std::function<void()> onFinished)
       config_(loadConfig(options_.configPath)),
       follower_([this](const Track& track) { return loadMedia(track); }),
       poller_(options_.preload, [this](auto players) { onSnapshot(std::move(players)); }) {
+  const char* path = options_.configPath.c_str();
   for (const auto& problem : config_.problems) {
-    std::fprintf(stderr, "glimmerpane-host: %s %s%s\n", options_.configPath.c_str(), problem.c_str(),
-                 config_.writable ? "" : "; using the default settings and leaving the file as it is");
+    if (config_.writable) {
+      std::fprintf(stderr, "glimmerpane-host: %s: %s\n", path, problem.c_str());
+    } else {
+      std::fprintf(stderr, "glimmerpane-host: %s %s; using the default settings and leaving the file as it is\n",
+                   path, problem.c_str());
+    }
   }
   if (!options_.print) {
     overlay_ = std::make_unique<OverlayProcess>(options_.overlayProgram,
