@@ -55,12 +55,12 @@ int main(int argc, char** argv) {
   if (!print && !sessionBusKnown()) {
     std::fprintf(stderr, "glimmerpane-host: no session bus; --preview will not reach this host\n");
   } else if (!print) {
-    preview = std::make_unique<PreviewService>([&host] { host.showPreview(); },
-                                               [&host, &status] {
-                                                 std::fprintf(stderr, "glimmerpane-host: another glimmerpane-host is running\n");
-                                                 status = 1;
-                                                 host.shutdown();
-                                               });
+    auto anotherHost = [&host, &status] {
+      std::fprintf(stderr, "glimmerpane-host: another glimmerpane-host is running\n");
+      status = 1;
+      host.shutdown();
+    };
+    preview = std::make_unique<PreviewService>([&host] { host.showPreview(); }, anotherHost);
   }
   host.start();
   g_main_loop_run(loop);

@@ -94,8 +94,9 @@ LyricLine buildLine(const std::vector<Segment>& segments, std::int64_t startMs, 
       }
       if (segmentStart || spaceBefore) {
         // A word never starts before the one sung ahead of it.
-        std::int64_t wordStart = line.words.empty() ? segment.startMs : std::max(segment.startMs, line.words.back().startMs);
-        line.words.push_back({{}, wordStart});
+        std::int64_t start = segment.startMs;
+        if (!line.words.empty()) start = std::max(start, line.words.back().startMs);
+        line.words.push_back({{}, start});
       }
       line.words.back().text += c;
       line.text += c;
@@ -135,7 +136,9 @@ void spreadWords(LyricLine& line, std::int64_t untilMs) {
   if (line.words.empty()) return;
   std::int64_t span = untilMs - line.startMs;
   auto count = static_cast<std::int64_t>(line.words.size());
-  for (std::int64_t i = 0; i < count; ++i) line.words[static_cast<std::size_t>(i)].startMs = line.startMs + span * i / count;
+  for (std::int64_t i = 0; i < count; ++i) {
+    line.words[static_cast<std::size_t>(i)].startMs = line.startMs + span * i / count;
+  }
 }
 
 void shift(LyricLine& line, std::int64_t byMs) {

@@ -31,7 +31,10 @@ TEST(LyricsLookup, CandidatesInOrder) {
        {"x", "Title", "", ""},
        "",
        {"/home/u/.lyrics/Title.lrc"}},
-      {"a hidden file keeps its name", {"x", "T", "A", "file:///m/.hidden"}, "", {"/m/.hidden.lrc", "/home/u/.lyrics/A - T.lrc"}},
+      {"a hidden file keeps its name",
+       {"x", "T", "A", "file:///m/.hidden"},
+       "",
+       {"/m/.hidden.lrc", "/home/u/.lyrics/A - T.lrc"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(lyricsCandidates(c.track, c.folder, "/home/u"), c.candidates) << c.name;

@@ -91,7 +91,8 @@ TEST_F(OverlayStateTest, PreviewRequestIsItsOwnFlag) {
 TEST_F(OverlayStateTest, ArtworkThatWouldOverfillTheLineIsLeftOut) {
   // Just fits: the line without artwork plus the artwork's key and quotes makes exactly the limit.
   media.artworkBase64.clear();
-  std::size_t without = buildStateLine(Frame{&track, &media, cueAt(*media.lyrics, 1200), {}}, config, false, false).size();
+  Frame withoutArtwork{&track, &media, cueAt(*media.lyrics, 1200), {}};
+  std::size_t without = buildStateLine(withoutArtwork, config, false, false).size();
   std::size_t room = kMaxStateLineBytes - without - std::string(",\"artwork\":\"\"").size();
   media.artworkBase64 = std::string(room, 'A');
   EXPECT_EQ(stateAt(1200)["artwork"].get<std::string>().size(), room);

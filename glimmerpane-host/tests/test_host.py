@@ -76,8 +76,9 @@ class PrintMode(unittest.TestCase):
     def test_seek_backwards_and_pause(self):
         host = self.start_host()
         self.desktop.seek_to(60)
-        self.assertTrue(wait_until(lambda: (got := host.read_line(0.5)) and got[1]["line"] == timeline()[step_at(60500)][1],
-                                   timeout=4), "did not follow the seek forwards")
+        forwards = timeline()[step_at(60500)][1]
+        self.assertTrue(wait_until(lambda: (got := host.read_line(0.5)) and got[1]["line"] == forwards, timeout=4),
+                        "did not follow the seek forwards")
         self.desktop.seek_to(10)
         back = wait_until(lambda: (got := host.read_line(0.5)) and step_of(got[1]) < step_at(30000) and got, timeout=4)
         self.assertTrue(back, "did not follow the seek backwards")
