@@ -176,20 +176,18 @@ void Host::shutdown() {
 }
 
 void Host::finishWhenSnapshotEnds() {
-  double deadline = monotonicMs() + kSnapshotReapLimitMs;
-  auto check = [this, deadline] {
-    if (!poller_.idle() && monotonicMs() < deadline) return false;
-    finishTimer_ = 0;
-    onFinished_();
-    return true;
-  };
-  if (check()) return;
-  struct Check {
-    decltype(check) fn;
-  };
-  finishTimer_ = g_timeout_add_full(G_PRIORITY_DEFAULT, 10, [](gpointer data) -> gboolean {
-    return static_cast<Check*>(data)->fn() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
-  }, new Check{check}, [](gpointer data) { delete static_cast<Check*>(data); });
+  finishDeadlineMs_ = monotonicMs() + kSnapshotReapLimitMs;
+  if (finishIfSnapshotEnded()) return;
+  finishTimer_ = g_timeout_add(10, [](gpointer self) -> gboolean {
+    return static_cast<Host*>(self)->finishIfSnapshotEnded() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+  }, this);
+}
+
+bool Host::finishIfSnapshotEnded() {
+  if (!poller_.idle() && monotonicMs() < finishDeadlineMs_) return false;
+  finishTimer_ = 0;
+  onFinished_();
+  return true;
 }
 
 }  // namespace gp::host

@@ -47,6 +47,7 @@ class Host {
   void wakeAt(std::optional<double> atMs);
   void send(const std::string& line);
   void finishWhenSnapshotEnds();
+  bool finishIfSnapshotEnded();
   TrackMedia loadMedia(const Track& track) const;
 
   HostOptions options_;
@@ -59,6 +60,7 @@ class Host {
   double previewUntilMs_ = 0;  // monotonic; glimmerpane shows its preview until then
   guint wakeTimer_ = 0;
   guint finishTimer_ = 0;
+  double finishDeadlineMs_ = 0;
   std::set<std::string> reportedErrors_;
   bool locked_ = false;  // as glimmerpane last reported
   bool snapshotFailing_ = false;
