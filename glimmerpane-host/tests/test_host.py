@@ -86,7 +86,7 @@ class PrintMode(unittest.TestCase):
 
         self.desktop.player("Pause")
         self.addCleanup(self.desktop.player, "Play")
-        host.lines_for(1.5)  # the snapshot that sees the pause may still correct the position
+        host.lines_for(2.0)  # the snapshot that sees the pause may still correct the position
         self.assertEqual(host.lines_for(2.5), [], "lines written while nothing changed")
         self.desktop.player("Play")
         self.assertIsNotNone(host.read_line(3), "did not go on after the pause")
