@@ -1,0 +1,38 @@
+#include "playing/follower.h"
+
+#include <cmath>
+
+namespace gp::host {
+
+void Follower::onSnapshot(const std::vector<PlayerRecord>& players, double nowMs, double wallNowMs) {
+  const PlayerRecord* chosen = choosePlayer(players, track_);
+  if (!chosen) {
+    track_.reset();
+    media_ = {};
+    return;
+  }
+  bool sameTrack = track_ && *track_ == chosen->track;
+  if (!sameTrack) {
+    track_ = chosen->track;
+    media_ = loader_(*track_);
+  }
+  double age = wallNowMs - chosen->updatedAtMs;
+  if (age < 0 || age > kMaxRecordAgeMs) age = 0;
+  clock_.update(chosen->positionMs + age * chosen->rate, chosen->rate, nowMs, sameTrack);
+}
+
+Frame Follower::frameAt(double nowMs) const {
+  Frame frame;
+  if (!track_) return frame;
+  frame.track = &*track_;
+  frame.media = &media_;
+  if (media_.lyrics) {
+    frame.cue = cueAt(*media_.lyrics, static_cast<std::int64_t>(std::floor(clock_.positionAt(nowMs))));
+    if (frame.cue.nextChangeMs) {
+      frame.nextChangeAtMs = clock_.timeOfPosition(static_cast<double>(*frame.cue.nextChangeMs), nowMs);
+    }
+  }
+  return frame;
+}
+
+}  // namespace gp::host

@@ -1,0 +1,50 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glib.h>
+
+#include "playing/player_choice.h"
+
+namespace gp::host {
+
+// Asks tunewhisk what is playing: a short-lived /bin/true with libtunewhisk.so preloaded prints
+// the players and ends. One snapshot at start, then one about every second, never two at once;
+// a child that outlives kSnapshotLimitMs is killed.
+class SnapshotPoller {
+ public:
+  // Players, or none when the snapshot failed (status 1, killed, unreadable output).
+  using Result = std::function<void(std::optional<std::vector<PlayerRecord>>)>;
+
+  // `preload` is the LD_PRELOAD value: the library, after any runtime it needs.
+  SnapshotPoller(std::string preload, Result onResult);
+  ~SnapshotPoller();
+  SnapshotPoller(const SnapshotPoller&) = delete;
+  SnapshotPoller& operator=(const SnapshotPoller&) = delete;
+
+  void start();
+  // Stops polling and kills a running child; `idle()` turns true once it has been reaped.
+  void stop();
+  bool idle() const { return !run_; }
+
+  struct Run;  // one child and its output; its callbacks free it
+
+ private:
+  void poll();
+
+  std::string preload_;
+  Result onResult_;
+  guint tick_ = 0;
+  Run* run_ = nullptr;
+  bool stopped_ = false;
+};
+
+inline constexpr unsigned kSnapshotIntervalMs = 1000;
+inline constexpr unsigned kSnapshotLimitMs = 5000;
+// tunewhisk writes at most 32 records of bounded texts; anything longer is not its output.
+inline constexpr std::size_t kMaxSnapshotBytes = 8 << 20;
+
+}  // namespace gp::host

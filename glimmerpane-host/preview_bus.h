@@ -1,0 +1,40 @@
+#pragma once
+#include <functional>
+
+#include <glib.h>
+
+namespace gp::host {
+
+// The running host's name on the session bus, through which `glimmerpane-host --preview` asks it
+// to show the preview.
+inline constexpr const char* kBusName = "org.glimmerpane.Host";
+inline constexpr const char* kObjectPath = "/org/glimmerpane/Host";
+inline constexpr const char* kInterface = "org.glimmerpane.Host";
+
+// Owns the name and answers ShowPreview() while it lives. Without a session bus the host runs
+// on without it; `onTaken` runs when another host already owns the name.
+class PreviewService {
+ public:
+  PreviewService(std::function<void()> onShowPreview, std::function<void()> onTaken);
+  ~PreviewService();
+  PreviewService(const PreviewService&) = delete;
+  PreviewService& operator=(const PreviewService&) = delete;
+
+ private:
+  std::function<void()> onShowPreview_;
+  std::function<void()> onTaken_;
+  guint owner_ = 0;
+  guint registration_ = 0;
+  bool acquired_ = false;
+};
+
+// Whether this session has a bus to reach: without one GLib would launch a bus of its own.
+bool sessionBusKnown();
+
+// Calls ShowPreview() on the running host; the exit status for `--preview`, with a message on
+// stderr when no host answered. Every step is bounded by kCallTimeoutMs.
+int requestPreview();
+
+inline constexpr int kCallTimeoutMs = 5000;
+
+}  // namespace gp::host

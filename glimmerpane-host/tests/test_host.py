@@ -1,0 +1,237 @@
+"""glimmerpane-host end to end: a real mpv with mpv-mpris plays a file with an LRC beside it on a
+private session bus. In --print mode the state lines follow the lyrics as mpv plays; in normal
+mode, on Xvfb with a mock screensaver, a lock shows the panel and a drag in the preview ends up
+in the configuration file."""
+import json
+import os
+import signal
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import host_desktop  # noqa: E402
+from host_desktop import (ARTIST, SCREEN_HEIGHT, SCREEN_WIDTH, TITLE, artwork_of, step_at,  # noqa: E402
+                          timeline, wait_until)
+
+
+def step_of(state):
+    """The index into the timeline of what a state line shows."""
+    active = sum(word["active"] for word in state.get("highlightWords", []))
+    for i, (_, text, count) in enumerate(timeline()):
+        if text == state["line"] and count == active:
+            return i
+    return -1 if state["line"] == "" else None
+
+
+class PrintMode(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = host_desktop.Desktop()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.stop()
+
+    def start_host(self):
+        host = self.desktop.start_host("--print")
+        self.addCleanup(host.stop)
+        return host
+
+    def follow(self, host, seconds):
+        """The lines of `seconds`, each with mpv's position when it arrived."""
+        seen = []
+        deadline = time.monotonic() + seconds
+        while (left := deadline - time.monotonic()) > 0:
+            got = host.read_line(left)
+            if got:
+                arrived, state = got
+                seen.append((self.desktop.position_ms() - (time.monotonic() - arrived) * 1000, state))
+        return seen
+
+    def assert_follows(self, seen):
+        for position, state in seen:
+            shown = step_of(state)
+            self.assertIsNotNone(shown, f"not a line of the lyrics: {state['line']!r}")
+            self.assertLessEqual(abs(shown - step_at(position)), 1,
+                                 f"at {position:.0f} ms the host shows {timeline()[shown]}, "
+                                 f"mpv is at {timeline()[step_at(position)]}")
+
+    def test_state_lines_follow_the_lyrics_as_mpv_plays(self):
+        host = self.start_host()
+        seen = self.follow(host, 6)
+        self.assertGreaterEqual(len(seen), 10, "the words did not move along")
+        self.assert_follows(seen[1:])  # the first line is the state at start, between two changes
+        lines = {state["line"] for _, state in seen}
+        self.assertGreaterEqual(len(lines), 2, "stayed on one line")
+        for (_, before), (_, after) in zip(seen, seen[1:]):
+            self.assertNotEqual(before, after, "a line was written again without a change")
+        for _, state in seen:
+            self.assertEqual((state["visible"], state["preview"]), (True, False))
+            self.assertEqual((state["title"], state["artist"]), (TITLE, ARTIST))
+            self.assertEqual(state["artwork"], artwork_of(self.desktop))
+            if state["line"]:
+                self.assertEqual("".join(w["text"] for w in state["highlightWords"]), state["line"])
+
+    def test_seek_backwards_and_pause(self):
+        host = self.start_host()
+        self.desktop.seek_to(60)
+        forwards = timeline()[step_at(60500)][1]
+        self.assertTrue(wait_until(lambda: (got := host.read_line(0.5)) and got[1]["line"] == forwards, timeout=4),
+                        "did not follow the seek forwards")
+        self.desktop.seek_to(10)
+        back = wait_until(lambda: (got := host.read_line(0.5)) and step_of(got[1]) < step_at(30000) and got, timeout=4)
+        self.assertTrue(back, "did not follow the seek backwards")
+        self.assert_follows(self.follow(host, 2))
+
+        self.desktop.player("Pause")
+        self.addCleanup(self.desktop.player, "Play")
+        host.lines_for(2.0)  # the snapshot that sees the pause may still correct the position
+        self.assertEqual(host.lines_for(2.5), [], "lines written while nothing changed")
+        self.desktop.player("Play")
+        self.assertIsNotNone(host.read_line(3), "did not go on after the pause")
+
+    def test_failed_snapshots_keep_the_last_state(self):
+        host = self.start_host()
+        self.assertIsNotNone(host.read_line(5))
+        # A frozen bus: snapshots hang until the host kills them, and fail.
+        start, position = time.monotonic(), self.desktop.position_ms()
+        os.kill(self.desktop.session_pid, signal.SIGSTOP)
+        self.addCleanup(os.kill, self.desktop.session_pid, signal.SIGCONT)
+        seen = [(position + (arrived - start) * 1000, state) for arrived, state in host.lines_for(7)]
+        os.kill(self.desktop.session_pid, signal.SIGCONT)
+        self.assertGreaterEqual(len(seen), 10, "the words stopped moving")
+        self.assert_follows(seen)
+        self.assert_follows(self.follow(host, 3))
+        host.proc.send_signal(signal.SIGTERM)
+        self.assertEqual(host.proc.wait(timeout=10), 0)
+        self.assertEqual(host.stderr_text().count("the now-playing snapshot failed"), 1, "said once")
+
+    def test_malformed_configuration_is_reported_and_left_alone(self):
+        os.makedirs(os.path.dirname(self.desktop.config_path), exist_ok=True)
+        with open(self.desktop.config_path, "w") as f:
+            f.write('{"style": "wide",')
+        self.addCleanup(os.remove, self.desktop.config_path)
+        host = self.start_host()
+        got = host.read_line(5)
+        self.assertIsNotNone(got)
+        self.assertEqual(got[1]["style"], "standard", "the defaults are used")
+        host.proc.send_signal(signal.SIGTERM)
+        self.assertEqual(host.proc.wait(timeout=10), 0)
+        errors = host.stderr_text()
+        self.assertIn(self.desktop.config_path, errors)
+        self.assertIn("not valid JSON", errors)
+        with open(self.desktop.config_path) as f:
+            self.assertEqual(f.read(), '{"style": "wide",')
+
+    def test_sigint_and_sigterm_end_it(self):
+        for signum in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal=signum):
+                host = self.start_host()
+                self.assertIsNotNone(host.read_line(5))
+                host.proc.send_signal(signum)
+                self.assertEqual(host.proc.wait(timeout=5), 0)
+
+    def test_preview_without_a_running_host_says_so(self):
+        done = self.desktop.run_host("--preview")
+        self.assertEqual(done.returncode, 1)
+        self.assertIn("no running glimmerpane-host", done.stderr)
+
+
+class OverlayMode(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = host_desktop.Desktop(display=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.stop()
+
+    def start_host(self):
+        """The host, once its glimmerpane listens for locks, following mpv that it saw playing
+        and that is now paused: with nothing changing, every line it writes answers the test."""
+        started = time.monotonic()
+        host = self.desktop.start_host()
+        self.addCleanup(host.stop)
+        self.addCleanup(lambda: os.path.exists(self.desktop.config_path) and os.remove(self.desktop.config_path))
+        self.assertTrue(wait_until(host.overlay_pid), "glimmerpane did not start")
+        self.wait_for_lock_listener()
+        time.sleep(max(0.0, started + 1.2 - time.monotonic()))
+        self.desktop.player("Pause")
+        self.addCleanup(self.desktop.player, "Play")
+        time.sleep(1.5)  # the next snapshot sees the pause
+        return host
+
+    def wait_for_lock_listener(self):
+        rules = lambda: self.desktop.gdbus("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                           "org.freedesktop.DBus.Debug.Stats.GetAllMatchRules")
+        self.assertTrue(wait_until(lambda: "member='ActiveChanged'" in rules()), "glimmerpane does not listen")
+
+    def lock_shows_panel(self):
+        """glimmerpane hides the overlay on a lock; the host must answer with the state."""
+        self.desktop.lock(True)
+        window = self.desktop.shown_window()
+        self.assertIsNotNone(window, "a lock did not show the panel")
+        return self.desktop.window_info(window)
+
+    def unlock(self):
+        self.desktop.lock(False)
+        self.assertTrue(self.desktop.hidden(), "the panel stayed after the unlock")
+
+    def test_lock_shows_the_panel_and_a_drag_in_the_preview_is_saved(self):
+        self.start_host()
+        info = self.lock_shows_panel()
+        # Where the configuration's defaults put it: centre at (0.5, 0.15) of the screen, y up.
+        self.assertEqual(info["x"] + info["width"] / 2, SCREEN_WIDTH / 2)
+        self.assertAlmostEqual(SCREEN_HEIGHT - info["y"] - info["height"] / 2, 0.15 * SCREEN_HEIGHT, delta=1)
+        self.unlock()
+
+        preview = self.desktop.run_host("--preview")
+        self.assertEqual(preview.returncode, 0, preview.stderr)
+        window = self.desktop.shown_window()
+        self.assertIsNotNone(window, "the preview did not show")
+        info = self.desktop.window_info(window)
+        x, y = info["x"] + 12, info["y"] + info["height"] - 12
+        self.desktop.xdotool("mousemove", str(x), str(y), "mousedown", "1")
+        for step in range(1, 9):
+            self.desktop.xdotool("mousemove", str(x - 30 * step), str(y - 20 * step))
+            time.sleep(0.02)
+        self.desktop.xdotool("mouseup", "1")
+
+        def saved():
+            try:
+                with open(self.desktop.config_path) as f:
+                    return json.load(f)
+            except (OSError, ValueError):
+                return None
+        config = wait_until(saved, timeout=5)
+        self.assertIsNotNone(config, "the dragged position was not saved")
+        dragged = self.desktop.window_info(window)
+        self.assertEqual((dragged["x"], dragged["y"]), (info["x"] - 240, info["y"] - 160))
+        self.assertAlmostEqual(config["positionX"], (dragged["x"] + dragged["width"] / 2) / SCREEN_WIDTH, places=6)
+        self.assertAlmostEqual(config["positionY"],
+                               (SCREEN_HEIGHT - dragged["y"] - dragged["height"] / 2) / SCREEN_HEIGHT, places=6)
+
+        # It sticks: the next lock shows the panel where it was dragged.
+        locked = self.lock_shows_panel()
+        self.assertEqual((locked["x"], locked["y"]), (dragged["x"], dragged["y"]))
+        self.unlock()
+
+    def test_glimmerpane_is_restarted_and_sigterm_ends_both(self):
+        host = self.start_host()
+        first = host.overlay_pid()
+        os.kill(first, signal.SIGKILL)
+        second = wait_until(lambda: (pid := host.overlay_pid()) != first and pid, timeout=10)
+        self.assertTrue(second, "glimmerpane was not started again")
+        self.wait_for_lock_listener()
+        self.lock_shows_panel()
+        self.unlock()
+
+        host.proc.send_signal(signal.SIGTERM)
+        self.assertEqual(host.proc.wait(timeout=10), 0)
+        self.assertFalse(os.path.exists(f"/proc/{second}"), "glimmerpane outlived the host")
+        self.assertIn("glimmerpane ended by signal 9", host.stderr_text())
+
+
+if __name__ == "__main__":
+    unittest.main()
