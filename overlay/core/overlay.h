@@ -15,26 +15,25 @@ namespace gp {
 class LockTheme;
 
 // The program-wide state of the overlay: every object made at start-up and every control value,
-// touched only on the main thread. Handlers are free functions over it.
+// touched only on the main thread. Handlers are free functions over it. The theme is held by
+// pointer because its type belongs to a level above this one, which makes it.
 struct Overlay {
   // Builds the panel and its views, hidden and empty, as start-up does.
   Overlay(Platform& platform, Presenter& presenter, bool lockedAtStart, std::string spacesLibraryPath);
   Overlay(const Overlay&) = delete;
   Overlay& operator=(const Overlay&) = delete;
 
-  Platform& platform;  // clock, timers, event output, sound and termination
-  Panel panel;         // the overlay's window; its content view is `glass`
-  GlassView glass;     // the rounded glass holding every view below
-  // Paints the glass's background and picks the text colours; made by the first pass that shows
-  // the glass (a pointer, so that this level need not know the theme's type).
-  std::shared_ptr<LockTheme> theme;
-  ImageView art;       // the artwork, or the round label of the disc
-  VinylView vinyl;     // the disc of the vinyl style, beneath the artwork
-  View spindle;        // the disc's centre dot
-  TextField title;     // the track's title
-  TextField artist;    // the track's artist
-  TextField lyric;     // the lyric line, with its highlighted words
-  Button closeButton;  // ends the preview; shown only while previewing unlocked
+  Platform& platform;                // clock, timers, event output, sound and termination
+  Panel panel;                       // the overlay's window; its content view is `glass`
+  GlassView glass;                   // the rounded glass holding every view below
+  std::shared_ptr<LockTheme> theme;  // paints the glass, picks the text colours; made by the first pass that shows
+  ImageView art;                     // the artwork, or the round label of the disc
+  VinylView vinyl;                   // the disc of the vinyl style, beneath the artwork
+  View spindle;                      // the disc's centre dot
+  TextField title;                   // the track's title
+  TextField artist;                  // the track's artist
+  TextField lyric;                   // the lyric line, with its highlighted words
+  Button closeButton;                // ends the preview; shown only while previewing unlocked
 
   bool locked;                                      // the screen is locked now
   TimePoint previewUntil = distantPast;             // end of the preview window
