@@ -27,7 +27,9 @@ constexpr const char* kFontFamily = "Inter";
 constexpr double kGlassTint = 0.04;
 constexpr double kGlassSheen = 0.06;
 
-double unit(double value) { return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0; }
+// A colour number too large for a double is infinite: it draws like any other number above 1,
+// as the light/dark text rule reads it.
+double unit(double value) { return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0); }
 
 int pixelsFor(double points, double scale) {
   const double pixels = std::ceil(points * scale - 1e-9);

@@ -19,7 +19,9 @@ int pixelsFor(double points, double scale) {
   return static_cast<int>(std::min(pixels, static_cast<double>(kMaxSide)));
 }
 
-double unit(double value) { return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0; }
+// A colour number too large for a double is infinite: it draws like any other number above 1,
+// as the light/dark text rule reads it.
+double unit(double value) { return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0); }
 
 }  // namespace
 
