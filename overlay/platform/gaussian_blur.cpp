@@ -163,7 +163,13 @@ std::vector<float> gaussianKernel(double sigma) {
   return kernel;
 }
 
-bool blursNothing(const Bitmap& input, double sigma) { return !(sigma > 0) || input.width <= 0 || input.height <= 0; }
+// Below this sigma a neighbour's weight is under e^-50: nothing visible changes, and far below it
+// sigma squared underflows to zero, which would make the kernel 0/0.
+constexpr double kNoBlurSigma = 0.1;
+
+bool blursNothing(const Bitmap& input, double sigma) {
+  return !(sigma >= kNoBlurSigma) || input.width <= 0 || input.height <= 0;
+}
 
 double cappedSigma(const Bitmap& input, double sigma) {
   return std::min(sigma, kMaxSigmaPerSide * std::max(input.width, input.height));
