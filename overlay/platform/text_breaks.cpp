@@ -1,6 +1,7 @@
 #include "text_breaks.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace gp {
@@ -10,6 +11,11 @@ namespace {
 constexpr std::string_view kParagraphSeparator = "\xE2\x80\xA9";
 
 bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+bool onlyLineBreaks(std::string_view text) {
+  while (text.starts_with(kLineSeparator)) text.remove_prefix(kLineSeparator.size());
+  return text.empty();
+}
 
 }  // namespace
 
@@ -40,19 +46,31 @@ void unifyLineBreaks(std::vector<TextRun>& runs) {
 bool keepFirstLines(std::vector<TextRun>& runs, int lines, std::size_t maxBytes) {
   std::size_t offset = 0;
   int breaks = 0;
+  std::optional<std::size_t> cutAt;
+  bool textAfterCut = false;
   for (const auto& run : runs) {
-    for (std::size_t at = run.text.find(kLineSeparator); at != std::string::npos;
-         at = run.text.find(kLineSeparator, at + kLineSeparator.size())) {
-      if (++breaks == lines) {
-        cutRunsAt(runs, std::min(offset + at, maxBytes));
-        return true;
+    std::size_t from = 0;
+    if (!cutAt) {
+      for (std::size_t at = run.text.find(kLineSeparator); at != std::string::npos;
+           at = run.text.find(kLineSeparator, at + kLineSeparator.size())) {
+        if (++breaks == lines) {
+          cutAt = offset + at;
+          from = at;
+          break;
+        }
       }
     }
+    // Breaks at the very end hide nothing.
+    if (cutAt && !onlyLineBreaks(std::string_view(run.text).substr(from))) textAfterCut = true;
     offset += run.text.size();
+    if (textAfterCut) break;
   }
-  if (offset <= maxBytes) return false;
-  cutRunsAt(runs, maxBytes);
-  return true;
+  if (cutAt) cutRunsAt(runs, *cutAt);
+  if (std::min(cutAt.value_or(offset), offset) > maxBytes) {
+    cutRunsAt(runs, maxBytes);
+    return true;
+  }
+  return textAfterCut;
 }
 
 void cutRunsAt(std::vector<TextRun>& runs, std::size_t byteOffset) {

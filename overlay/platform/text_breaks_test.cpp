@@ -60,8 +60,11 @@ TEST(TextBreaks, KeepsTheFirstLinesAndSaysWhetherItCut) {
   const Case cases[] = {
       {{"one" + kLs + "two"}, 2, 100, {"one" + kLs + "two"}, false},
       {{"one" + kLs + "two" + kLs + "three"}, 2, 100, {"one" + kLs + "two"}, true},
-      {{"one" + kLs + "two" + kLs}, 2, 100, {"one" + kLs + "two"}, true},
-      {{"one", kLs + "two", kLs + "three"}, 2, 100, {"one", kLs + "two", ""}, true},
+      // Breaks at the end hide no text: nothing to mark as cut.
+      {{"one" + kLs + "two" + kLs + kLs}, 2, 100, {"one" + kLs + "two"}, false},
+      {{"one" + kLs, kLs, ""}, 1, 100, {"one"}, false},
+      {{"one", kLs + "two", kLs + "three"}, 2, 100, {"one", kLs + "two"}, true},
+      {{"one", kLs + "two", kLs, "three"}, 2, 100, {"one", kLs + "two"}, true},
       {{"one" + kLs + "two"}, 1, 100, {"one"}, true},
       {{"abcdef"}, 1, 4, {"abcd"}, true},
       // The byte limit never splits a character (é is two bytes).
@@ -84,11 +87,11 @@ TEST(TextBreaks, TheEllipsisReplacesTrailingBreaksAndSpaces) {
 
 TEST(TextBreaks, ThousandsOfBreaksAreCutBeforeAnyIsCopied) {
   std::string lyric;
-  for (int i = 0; i < 99980; ++i) lyric += "\n";
-  auto runs = runsOf({"x" + lyric});
+  for (int i = 0; i < 99980; ++i) lyric += "la\n";
+  auto runs = runsOf({lyric});
   unifyLineBreaks(runs);
   EXPECT_TRUE(keepFirstLines(runs, 2, 8192));
-  EXPECT_EQ(textsOf(runs), (std::vector<std::string>{"x" + kLs}));
+  EXPECT_EQ(textsOf(runs), (std::vector<std::string>{"la" + kLs + "la"}));
 }
 
 }  // namespace
