@@ -14,7 +14,7 @@ bool startsWith(std::string_view bytes, std::string_view prefix) { return bytes.
 }  // namespace
 
 bool allowedImageSize(long long width, long long height) {
-  return width > 0 && height > 0 && width <= kMaxImagePixels && height <= kMaxImagePixels &&
+  return width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide &&
          width * height <= kMaxImagePixels;
 }
 

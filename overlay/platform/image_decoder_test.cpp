@@ -204,6 +204,9 @@ TEST(ImageDecoder, RefusesDeclaredSizesAboveTheCap) {
   EXPECT_EQ(decodeImage(withDeclaredSize(png, 1u << 30, 1u << 30)), nullptr);
   EXPECT_EQ(decodeImage(withDeclaredSize(png, 0x7FFFFFFF, 1)), nullptr);
   EXPECT_EQ(decodeImage(twoFrameGif(4097, 4096)), nullptr);
+  // Under the pixel cap but longer than a side may be.
+  EXPECT_EQ(decodeImage(withDeclaredSize(png, 16, 1000000)), nullptr);
+  EXPECT_EQ(decodeImage(twoFrameGif(8193, 2)), nullptr);
 }
 
 // Files whose image data ends before the image does, though their end marker is present, give

@@ -59,7 +59,7 @@ Image decodePng(std::string_view bytes) {
   std::unique_ptr<spng_ctx, ContextFree> context(spng_ctx_new(0));
   if (!context) return nullptr;
   spng_ctx* ctx = context.get();
-  spng_set_image_limits(ctx, static_cast<std::uint32_t>(kMaxImagePixels), static_cast<std::uint32_t>(kMaxImagePixels));
+  spng_set_image_limits(ctx, static_cast<std::uint32_t>(kMaxImageSide), static_cast<std::uint32_t>(kMaxImageSide));
   spng_set_chunk_limits(ctx, kMaxChunkBytes, kMaxChunkBytes);
   if (spng_set_png_buffer(ctx, bytes.data(), bytes.size()) != 0) return nullptr;
   spng_ihdr header{};
