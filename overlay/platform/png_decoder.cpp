@@ -49,6 +49,20 @@ unsigned channelsOf(std::uint8_t colorType) {
   }
 }
 
+void premultiplyRow(const unsigned char* rgba, std::uint32_t* out, int width) {
+  for (int x = 0; x < width; ++x, rgba += 4) {
+    const std::uint32_t alpha = rgba[3];
+    if (alpha == 0) {
+      out[x] = 0;
+    } else if (alpha == 255) {
+      out[x] = 0xFF000000u | std::uint32_t{rgba[0]} << 16 | std::uint32_t{rgba[1]} << 8 | rgba[2];
+    } else {
+      auto premultiply = [alpha](unsigned char c) { return (c * alpha + 127) / 255; };
+      out[x] = alpha << 24 | premultiply(rgba[0]) << 16 | premultiply(rgba[1]) << 8 | premultiply(rgba[2]);
+    }
+  }
+}
+
 struct ContextFree {
   void operator()(spng_ctx* context) const { spng_ctx_free(context); }
 };
@@ -73,20 +87,31 @@ Image decodePng(std::string_view bytes) {
       static_cast<std::uint64_t>(header.width) * header.height * header.bit_depth * channelsOf(header.color_type);
   if (imageDataBytes(bytes) * kMaxInflateRatio * 8 < pixelBits) return nullptr;
 
-  std::vector<unsigned char> rgba(size);
-  if (spng_decode_image(ctx, rgba.data(), rgba.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != 0) return nullptr;
-
   const int width = static_cast<int>(header.width);
   const int height = static_cast<int>(header.height);
   auto bitmap = std::make_shared<Bitmap>(width, height);
-  const unsigned char* source = rgba.data();
-  for (std::uint32_t& pixel : bitmap->pixels) {
-    const std::uint32_t alpha = source[3];
-    auto premultiply = [alpha](unsigned char c) { return (c * alpha + 127) / 255; };
-    pixel = alpha << 24 | premultiply(source[0]) << 16 | premultiply(source[1]) << 8 | premultiply(source[2]);
-    source += 4;
+  const std::size_t rowBytes = size / header.height;
+  if (header.interlace_method != SPNG_INTERLACE_NONE) {
+    // Each pass writes parts of many rows: the whole image is decoded first.
+    std::vector<unsigned char> rgba(size);
+    if (spng_decode_image(ctx, rgba.data(), rgba.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != 0) return nullptr;
+    for (int y = 0; y < height; ++y) {
+      premultiplyRow(rgba.data() + static_cast<std::size_t>(y) * rowBytes, &bitmap->at(0, y), width);
+    }
+    return bitmap;
   }
-  return bitmap;
+  // Row by row straight into the bitmap: no second image-sized buffer to fill and fault in.
+  if (spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) != 0) {
+    return nullptr;
+  }
+  std::vector<unsigned char> row(rowBytes);
+  for (int y = 0; y < height; ++y) {
+    const int status = spng_decode_row(ctx, row.data(), row.size());
+    if (status != 0 && status != SPNG_EOI) return nullptr;
+    premultiplyRow(row.data(), &bitmap->at(0, y), width);
+    if (status == SPNG_EOI) return y == height - 1 ? bitmap : nullptr;
+  }
+  return nullptr;  // the rows ended without the end of the image data
 }
 
 }  // namespace gp
