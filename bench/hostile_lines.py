@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Time of one hostile state line, drawn by render_overlay, against a plain line in the same run.
 
+CPU time (user + system of the process) is reported beside wall time: on a machine shared with
+other work the wall time mostly measures waiting for a core.
+
     python3 bench/hostile_lines.py install/bin/render_overlay
 
 Each line is drawn a few times; the best time and its ratio to the plain line are printed.
@@ -18,13 +21,20 @@ RUNS = 3
 
 
 def best_time(tool, state):
+    """The best wall and CPU seconds of RUNS drawings of the state."""
     line = json.dumps(state).encode() + b"\n"
-    best = float("inf")
+    best_wall, best_cpu = float("inf"), float("inf")
     for _ in range(RUNS):
         start = time.monotonic()
-        subprocess.run([tool, "/dev/null", "--scale", "1"], input=line, capture_output=True, timeout=3600)
-        best = min(best, time.monotonic() - start)
-    return best
+        proc = subprocess.Popen([tool, "/dev/null", "--scale", "1"], stdin=subprocess.PIPE,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        proc.stdin.write(line)
+        proc.stdin.close()
+        _, _, usage = os.wait4(proc.pid, 0)
+        proc.returncode = 0
+        best_wall = min(best_wall, time.monotonic() - start)
+        best_cpu = min(best_cpu, usage.ru_utime + usage.ru_stime)
+    return best_wall, best_cpu
 
 
 def main():
@@ -41,12 +51,13 @@ def main():
         "lyric of 99980 line breaks": {"visible": True, "showTrack": True, "title": "t\n" * 1000,
                                        "line": "la\n" + "\n" * 99_980},
     }
-    plain = best_time(tool, lines.pop("plain line"))
-    print(f"{'plain line':40s} {plain * 1000:8.1f} ms")
+    plain_wall, plain_cpu = best_time(tool, lines.pop("plain line"))
+    print(f"{'line':40s} {'wall ms':>8s} {'cpu ms':>8s}  cpu vs plain")
+    print(f"{'plain line':40s} {plain_wall * 1000:8.1f} {plain_cpu * 1000:8.1f}")
     for name, state in lines.items():
-        t = best_time(tool, state)
-        print(f"{name:40s} {t * 1000:8.1f} ms  {t / plain:6.2f}x plain  (+{(t - plain) * 1000:.1f} ms)")
-
+        wall, cpu = best_time(tool, state)
+        print(f"{name:40s} {wall * 1000:8.1f} {cpu * 1000:8.1f}  {cpu / max(plain_cpu, 1e-3):6.1f}x"
+              f"  (+{(cpu - plain_cpu) * 1000:.0f} ms)")
 
 if __name__ == "__main__":
     main()
