@@ -5,11 +5,11 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ clang pkg-config
-  libglib2.0-dev libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev libsimdjson-dev nlohmann-json3-dev
+  libglib2.0-dev libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev libturbojpeg0-dev libspng-dev libsimdjson-dev nlohmann-json3-dev
   libx11-dev libxext-dev libcanberra-dev libgtest-dev libgmock-dev libbenchmark-dev
   libsystemd-dev
   # what the overlay draws with
-  fonts-inter
+  fonts-inter fonts-noto-cjk fonts-noto-color-emoji
   # tests and demo: X server and tools, private buses and mock services, real media players
   python3 python3-gi python3-dbus python3-dbusmock dbus dbus-x11 xvfb xauth xdotool x11-utils imagemagick
   mpv mpv-mpris sox playerctl

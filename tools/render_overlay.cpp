@@ -3,12 +3,15 @@
 //
 //   render_overlay OUT.png [--locked] [--scale N]
 //
+// N is the number of pixels per point, a plain decimal number above 0 and at most 8 (default 2).
 // By default the overlay is drawn as in preview mode on the desktop (with its close button);
 // --locked draws it as on the lock screen. The state line must make the overlay visible.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "core/overlay.h"
@@ -21,29 +24,43 @@
 
 namespace {
 
+constexpr double kDefaultScale = 2;
+constexpr double kMaxScale = 8;
+
 int usage() {
-  std::cerr << "usage: render_overlay OUT.png [--locked] [--scale N] < state-line\n";
+  std::cerr << "usage: render_overlay OUT.png [--locked] [--scale N] < state-line\n"
+               "  N: pixels per point, above 0 and at most 8 (default 2)\n";
   return 2;
+}
+
+// The whole argument as a number in (0, kMaxScale]; nothing for "2x", "nan", "inf" or "".
+std::optional<double> scaleFrom(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(text, &end);
+  if (end == text || *end != '\0' || errno != 0 || !(value > 0 && value <= kMaxScale)) return std::nullopt;
+  return value;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return usage();
+  if (argc < 2 || argv[1][0] == '-') return usage();
   std::string out = argv[1];
   bool locked = false;
-  double scale = 2;
+  double scale = kDefaultScale;
   for (int i = 2; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--locked") {
       locked = true;
     } else if (arg == "--scale" && i + 1 < argc) {
-      scale = std::atof(argv[++i]);
+      const auto value = scaleFrom(argv[++i]);
+      if (!value) return usage();
+      scale = *value;
     } else {
       return usage();
     }
   }
-  if (scale <= 0 || scale > 8) return usage();
 
   std::string line;
   std::getline(std::cin, line);

@@ -5,7 +5,7 @@
 
 namespace gp {
 
-double clampToUnit(double value) { return std::isfinite(value) ? std::clamp(value, 0.0, 1.0) : 0.0; }
+double clampToUnit(double value) { return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0); }
 
 int pixelsFor(double points, double scale, int maxPixels) {
   // A hair below a whole number still counts as that number, against rounding in points * scale.

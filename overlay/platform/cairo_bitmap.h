@@ -7,7 +7,8 @@
 
 namespace gp {
 
-// A colour or gradient-stop component for Cairo, in [0, 1]; NaN and infinities become 0.
+// A colour or gradient-stop component for Cairo, in [0, 1]; NaN becomes 0. A colour number too
+// large for a double is infinite and draws at full intensity, as the light/dark text rule reads it.
 double clampToUnit(double value);
 
 // The whole pixels that cover `points` at `scale` pixels per point, at most `maxPixels`; 0 when

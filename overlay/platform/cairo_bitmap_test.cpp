@@ -24,7 +24,7 @@ TEST(CairoBitmap, PixelsForCoverWholePixelsUpToTheCap) {
 }
 
 TEST(CairoBitmap, ComponentsClampToTheUnitInterval) {
-  const std::pair<double, double> cases[] = {{0.25, 0.25}, {-1, 0}, {2, 1}, {kNaN, 0}, {kInfinity, 0}, {-kInfinity, 0}};
+  const std::pair<double, double> cases[] = {{0.25, 0.25}, {-1, 0}, {2, 1}, {kNaN, 0}, {kInfinity, 1}, {-kInfinity, 0}};
   for (auto [value, clamped] : cases) EXPECT_EQ(clampToUnit(value), clamped) << value;
 }
 

@@ -7,6 +7,8 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include "text_breaks.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -334,6 +336,8 @@ PangoLayout* makeLayout(cairo_t* cr, const std::vector<TextRun>& runs, const Tex
   pango_layout_set_font_description(layout, base);
   pango_font_description_free(base);
   pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  // A word broken at the label's edge is shown as given, without an added hyphen.
+  pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
   pango_layout_set_attributes(layout, attributes);
   pango_attr_list_unref(attributes);
 
@@ -403,6 +407,29 @@ void showLayout(cairo_t* cr, PangoLayout* layout, const std::vector<TextRun>& ru
   pango_layout_iter_free(iter);
 }
 
+// A label shows at most its lines. The text layout limits lines per paragraph, so line breaks
+// become forced breaks inside one paragraph, and the text is cut before layout to what those
+// lines can hold (a lyric of thousands of breaks costs no more than one of two). When the cut
+// falls inside the label's last line the layout's tail ellipsis marks it; when it falls at a
+// line's end an ellipsis is appended there, and the layout ellipsizes the line if that no longer
+// fits.
+constexpr std::size_t kMaxBytesPerLine = 4096;
+
+void fitToLines(cairo_t* cr, std::vector<TextRun>& runs, const TextStyle& style) {
+  unifyLineBreaks(runs);
+  const int lines = style.maximumLines;
+  if (lines <= 0 || runs.empty()) return;
+  bool cut = keepFirstLines(runs, lines, static_cast<std::size_t>(lines) * kMaxBytesPerLine);
+  PangoLayout* unlimited = makeLayout(cr, runs, {style.width, 0, false, style.centered});
+  if (pango_layout_get_line_count(unlimited) > lines) {
+    const PangoLayoutLine* last = pango_layout_get_line_readonly(unlimited, lines - 1);
+    cutRunsAt(runs, static_cast<std::size_t>(last->start_index + last->length));
+    cut = true;
+  }
+  g_object_unref(unlimited);
+  if (cut && style.truncatesTail) endWithEllipsis(runs);
+}
+
 // Text is drawn from the top of `bounds`, clipped to it.
 void drawText(cairo_t* cr, const std::vector<TextRun>& runs, const Rect& bounds, const TextStyle& style,
               bool centreVertically) {
@@ -412,13 +439,19 @@ void drawText(cairo_t* cr, const std::vector<TextRun>& runs, const Rect& bounds,
   cairo_clip(cr);
   cairo_translate(cr, 0, bounds.height);
   cairo_scale(cr, 1, -1);
-  PangoLayout* layout = makeLayout(cr, runs, style);
+  std::vector<TextRun> fitted = runs;
+  fitToLines(cr, fitted, style);
+  if (fitted.empty()) {
+    cairo_restore(cr);
+    return;
+  }
+  PangoLayout* layout = makeLayout(cr, fitted, style);
   if (centreVertically) {
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     cairo_translate(cr, 0, (bounds.height - static_cast<double>(logical.height) / PANGO_SCALE) / 2);
   }
-  showLayout(cr, layout, runs, bounds.height);
+  showLayout(cr, layout, fitted, bounds.height);
   g_object_unref(layout);
   cairo_restore(cr);
 }

@@ -163,9 +163,12 @@ std::vector<float> gaussianKernel(double sigma) {
   return kernel;
 }
 
-// A sigma whose square underflows to zero spreads nothing, and the kernel would divide by it.
+// Below this sigma a neighbour's weight is under e^-50: nothing visible changes, and far below it
+// sigma squared underflows to zero, which would make the kernel 0/0.
+constexpr double kNoBlurSigma = 0.1;
+
 bool blursNothing(const Bitmap& input, double sigma) {
-  return !(sigma > 0 && sigma * sigma > 0) || input.width <= 0 || input.height <= 0;
+  return !(sigma >= kNoBlurSigma) || input.width <= 0 || input.height <= 0;
 }
 
 double cappedSigma(const Bitmap& input, double sigma) {

@@ -47,6 +47,15 @@ TEST(GaussianBlur, ZeroSigmaReturnsTheInput) {
   EXPECT_EQ(gaussianBlur(Bitmap{}, 10).pixels.size(), 0u);
 }
 
+// Sigma squared underflows to zero below about 1e-162: a tiny sigma must not make a 0/0 kernel.
+TEST(GaussianBlur, TinySigmaReturnsTheInput) {
+  const Bitmap input = blocks(33, 17, 4);
+  for (double sigma : {1e-200, 1e-163, 1e-9, 0.05}) {
+    EXPECT_EQ(gaussianBlur(input, sigma).pixels, input.pixels) << sigma;
+    EXPECT_EQ(exactGaussianBlur(input, sigma).pixels, input.pixels) << sigma;
+  }
+}
+
 TEST(GaussianBlur, KeepsAUniformImageUniformUpToItsEdges) {
   Bitmap input(97, 61);
   std::fill(input.pixels.begin(), input.pixels.end(), 0xFFC08040u);

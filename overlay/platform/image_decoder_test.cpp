@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace gp {
 namespace {
@@ -29,16 +31,95 @@ std::string pngOf(int width, int height, double r, double g, double b, double a)
   return bytes;
 }
 
-std::string jpegOf(int width, int height, guint32 rgba) {
-  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
-  gdk_pixbuf_fill(pixbuf, rgba);
+std::string savedAs(GdkPixbuf* pixbuf, const char* format) {
   gchar* buffer = nullptr;
   gsize size = 0;
-  EXPECT_TRUE(gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "jpeg", nullptr, "quality", "95", nullptr));
+  EXPECT_TRUE(gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, format, nullptr, nullptr));
   std::string bytes(buffer, size);
   g_free(buffer);
   g_object_unref(pixbuf);
   return bytes;
+}
+
+std::string jpegOf(int width, int height, guint32 rgba) {
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
+  gdk_pixbuf_fill(pixbuf, rgba);
+  return savedAs(pixbuf, "jpeg");
+}
+
+// A JPEG with detail everywhere, so that its entropy-coded data is long.
+std::string noisyJpeg(int side) {
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, side, side);
+  guint8* pixels = gdk_pixbuf_get_pixels(pixbuf);
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  for (int y = 0; y < side; ++y) {
+    for (int x = 0; x < side; ++x) {
+      guint8* p = pixels + y * stride + x * 3;
+      p[0] = static_cast<guint8>(x * 7 ^ y * 13);
+      p[1] = static_cast<guint8>(x * y);
+      p[2] = static_cast<guint8>(x + y * 3);
+    }
+  }
+  return savedAs(pixbuf, "jpeg");
+}
+
+std::string bmpOf(int width, int height, guint32 rgba) {
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
+  gdk_pixbuf_fill(pixbuf, rgba);
+  return savedAs(pixbuf, "bmp");
+}
+
+void putLittleEndian16(std::string& bytes, unsigned value) {
+  bytes += static_cast<char>(value & 0xFF);
+  bytes += static_cast<char>(value >> 8);
+}
+
+// One GIF image of width x height pixels of palette entry `index`, LZW-coded with 3-bit codes
+// (a clear code before every two pixels keeps the code width from growing).
+std::string gifFrame(unsigned width, unsigned height, unsigned index) {
+  std::string frame = "\x2C";
+  putLittleEndian16(frame, 0);
+  putLittleEndian16(frame, 0);
+  putLittleEndian16(frame, width);
+  putLittleEndian16(frame, height);
+  frame += '\0';
+  std::vector<unsigned> codes;
+  for (unsigned i = 0; i < width * height; ++i) {
+    if (i % 2 == 0) codes.push_back(4);
+    codes.push_back(index);
+  }
+  codes.push_back(5);
+  std::string data;
+  unsigned bits = 0;
+  unsigned count = 0;
+  for (unsigned code : codes) {
+    bits |= code << count;
+    count += 3;
+    while (count >= 8) {
+      data += static_cast<char>(bits & 0xFF);
+      bits >>= 8;
+      count -= 8;
+    }
+  }
+  if (count > 0) data += static_cast<char>(bits & 0xFF);
+  frame += '\2';
+  for (std::size_t at = 0; at < data.size(); at += 255) {
+    const std::string block = data.substr(at, 255);
+    frame += static_cast<char>(block.size());
+    frame += block;
+  }
+  frame += '\0';
+  return frame;
+}
+
+// A GIF of a red frame followed by a blue one, with the palette red, blue, black, white.
+std::string twoFrameGif(unsigned width, unsigned height) {
+  std::string gif = "GIF89a";
+  putLittleEndian16(gif, width);
+  putLittleEndian16(gif, height);
+  gif += std::string("\x81\0\0", 3);
+  gif += std::string("\xFF\0\0\0\0\xFF\0\0\0\xFF\xFF\xFF", 12);
+  return gif + gifFrame(width, height, 0) + gifFrame(width, height, 1) + "\x3B";
 }
 
 std::uint32_t crc32(std::string_view bytes) {
@@ -104,9 +185,9 @@ TEST(ImageDecoder, RefusesGarbage) {
   EXPECT_EQ(decodeImage("not an image at all"), nullptr);
   EXPECT_EQ(decodeImage(std::string("\x89PNG\r\n\x1a\n", 8) + std::string(100, 'x')), nullptr);
   EXPECT_EQ(decodeImage(std::string("\xFF\xD8\xFF", 3) + std::string(100, '\x11') + "\xFF\xD9"), nullptr);
-  // Only PNG and JPEG are read.
   EXPECT_EQ(decodeImage("<svg xmlns='http://www.w3.org/2000/svg' width='4' height='4'/>"), nullptr);
-  EXPECT_EQ(decodeImage(*decodeBase64("R0lGODlhAQABAIAAAP///wAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==")), nullptr);
+  EXPECT_EQ(decodeImage("GIF89a"), nullptr);
+  EXPECT_EQ(decodeImage("BM"), nullptr);
 }
 
 TEST(ImageDecoder, RefusesABmpWhoseHeaderClaimsGigabytes) {
@@ -119,14 +200,58 @@ TEST(ImageDecoder, RefusesABmpWhoseHeaderClaimsGigabytes) {
 
 TEST(ImageDecoder, RefusesDeclaredSizesAboveTheCap) {
   const std::string png = pngOf(4, 4, 0.2, 0.4, 0.6, 1);
-  // Below the cap, the loader fills what the data covers and reports success.
-  const Image small = decodeImage(withDeclaredSize(png, 64, 64));
-  ASSERT_NE(small, nullptr);
-  EXPECT_EQ(small->width, 64);
-  // Above it, nothing is decoded (nor allocated).
   EXPECT_EQ(decodeImage(withDeclaredSize(png, 4097, 4096)), nullptr);
   EXPECT_EQ(decodeImage(withDeclaredSize(png, 1u << 30, 1u << 30)), nullptr);
   EXPECT_EQ(decodeImage(withDeclaredSize(png, 0x7FFFFFFF, 1)), nullptr);
+  EXPECT_EQ(decodeImage(twoFrameGif(4097, 4096)), nullptr);
+  // Under the pixel cap but longer than a side may be.
+  EXPECT_EQ(decodeImage(withDeclaredSize(png, 16, 1000000)), nullptr);
+  EXPECT_EQ(decodeImage(twoFrameGif(8193, 2)), nullptr);
+}
+
+// Files whose image data ends before the image does, though their end marker is present, give
+// no image rather than one with blank or grey rows.
+TEST(ImageDecoder, RefusesIncompleteImageData) {
+  // The data of 4 rows under a header that declares 64, and a header declaring 4000 x 4000
+  // over a few bytes of data (refused before anything is inflated).
+  EXPECT_EQ(decodeImage(withDeclaredSize(pngOf(64, 4, 0.2, 0.4, 0.6, 1), 64, 64)), nullptr);
+  EXPECT_EQ(decodeImage(withDeclaredSize(pngOf(4, 4, 0.2, 0.4, 0.6, 1), 4000, 4000)), nullptr);
+  // A JPEG cut in the middle of its entropy-coded data, with an end marker appended.
+  const std::string jpeg = noisyJpeg(128);
+  ASSERT_NE(decodeImage(jpeg), nullptr);
+  EXPECT_EQ(decodeImage(jpeg.substr(0, jpeg.size() / 2) + "\xFF\xD9"), nullptr);
+  // A GIF whose first frame's data is cut, and a BMP one row short.
+  const std::string gif = twoFrameGif(8, 8);
+  EXPECT_EQ(decodeImage(gif.substr(0, 40)), nullptr);
+  const std::string bmp = bmpOf(8, 8, 0x336699FF);
+  ASSERT_NE(decodeImage(bmp), nullptr);
+  EXPECT_EQ(decodeImage(bmp.substr(0, bmp.size() - 8 * 3)), nullptr);
+}
+
+TEST(ImageDecoder, ShowsAJpegWithBytesAfterItsEndMarker) {
+  const std::string jpeg = jpegOf(16, 8, 0x3366CCFF);
+  for (const std::string& trailer : {std::string(1, '\0'), std::string(4096, '\0'), std::string("TAG trailer text")}) {
+    const Image image = decodeImage(jpeg + trailer);
+    ASSERT_NE(image, nullptr) << trailer.size() << " bytes after the end";
+    EXPECT_NEAR((image->at(3, 3) >> 16) & 0xFF, 0x33, 3);
+    EXPECT_NEAR(image->at(3, 3) & 0xFF, 0xCC, 3);
+  }
+}
+
+TEST(ImageDecoder, ShowsTheFirstFrameOfAGif) {
+  const Image image = decodeImage(twoFrameGif(5, 3));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->width, 5);
+  EXPECT_EQ(image->height, 3);
+  for (auto [x, y] : {std::pair{0, 0}, std::pair{4, 2}}) EXPECT_EQ(image->at(x, y), 0xFFFF0000u) << x << "," << y;
+}
+
+TEST(ImageDecoder, DecodesUncompressedBmp) {
+  const Image image = decodeImage(bmpOf(7, 5, 0x3366CCFF));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->width, 7);
+  EXPECT_EQ(image->height, 5);
+  EXPECT_EQ(image->at(6, 4), 0xFF3366CCu);
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <glib.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+
 namespace gp {
 
 namespace {
@@ -84,14 +88,35 @@ std::optional<int> decimalDigitValue(char32_t c) {
   return value;
 }
 
+namespace {
+
+// GLib's normalisation stops at a NUL. A NUL is a starter that nothing composes with, so each
+// NUL-free piece is normalised on its own and the NULs are kept: the whole text is compared.
+std::optional<std::string> normalizedNFC(std::string_view text) {
+  std::string out;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t nul = std::min(text.find('\0', start), text.size());
+    const std::string_view piece = text.substr(start, nul - start);
+    if (!piece.empty()) {
+      gchar* normalized = g_utf8_normalize(piece.data(), static_cast<gssize>(piece.size()), G_NORMALIZE_NFC);
+      if (!normalized) return std::nullopt;
+      out += normalized;
+      g_free(normalized);
+    }
+    if (nul == text.size()) return out;
+    out += '\0';
+    start = nul + 1;
+  }
+}
+
+}  // namespace
+
 bool equalNFC(std::string_view a, std::string_view b) {
   if (a == b) return true;
-  gchar* na = g_utf8_normalize(a.data(), static_cast<gssize>(a.size()), G_NORMALIZE_NFC);
-  gchar* nb = g_utf8_normalize(b.data(), static_cast<gssize>(b.size()), G_NORMALIZE_NFC);
-  bool equal = na && nb && g_strcmp0(na, nb) == 0;
-  g_free(na);
-  g_free(nb);
-  return equal;
+  const auto na = normalizedNFC(a);
+  const auto nb = normalizedNFC(b);
+  return na && nb && *na == *nb;
 }
 
 }  // namespace gp

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "platform/compositor_test_scene.h"
@@ -88,6 +89,25 @@ TEST(LockThemePainted, ArtPictureCoversTheGlass) {
   EXPECT_GT(pixelAt(frame, 1, 2, 2).r, 150);
   EXPECT_GT(pixelAt(frame, 1, 358, 110).b, 150);
   EXPECT_EQ(pixelAt(frame, 1, 358, 2).a, 255);
+}
+
+// Numbers too large for a double (400 digits) read as full intensity, like 300-digit ones: the
+// same white background and the same dark text on it.
+TEST(LockThemePainted, ColourNumbersBeyondADoubleReadLikeOtherHugeNumbers) {
+  auto paint = [](int digits) {
+    const std::string nines(static_cast<std::size_t>(digits), '9');
+    ThemedLyricScene scene(
+        {{"background", "solid"}, {"backgroundColor", nines + "," + nines + "," + nines}, {"backgroundDim", 0}});
+    return std::pair{pixelAt(composite(scene.glass, 1), 1, 20, 20), scene.theme.foreground()};
+  };
+  const auto [huge, hugeText] = paint(300);
+  const auto [beyond, beyondText] = paint(400);
+  EXPECT_GT(huge.r, 250);
+  EXPECT_EQ(beyond.r, huge.r);
+  EXPECT_EQ(beyond.g, huge.g);
+  EXPECT_EQ(beyond.b, huge.b);
+  EXPECT_EQ(beyondText, hugeText);
+  EXPECT_NE(beyondText, Color::white());  // dark text on the light background
 }
 
 }  // namespace
