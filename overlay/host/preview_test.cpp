@@ -5,7 +5,6 @@
 namespace gp {
 namespace {
 
-using namespace std::chrono_literals;
 using nlohmann::json;
 
 using Preview = HostTest;
