@@ -10,6 +10,7 @@ import unittest
 import zlib
 
 import harness
+from pyfixtures.desktop import no_desktop_env
 
 # Generous: the program acts on SIGTERM within a second; before, these lines took minutes.
 PROMPT_EXIT_SECONDS = 3.0
@@ -76,7 +77,7 @@ class HostileLines(unittest.TestCase):
     def assert_sigterm_ends_promptly(self, state):
         line = json.dumps(state).encode() + b"\n"
         self.assertLessEqual(len(line), 300_001)
-        proc = harness.Process([harness.binary()], harness.clean_env())
+        proc = harness.Process([harness.binary()], no_desktop_env())
         try:
             self.assertEqual(proc.read_event(timeout=10), {"ready": True, "locked": False})
             proc.write(line)
@@ -102,10 +103,8 @@ class HostileLines(unittest.TestCase):
     def test_tall_png_with_a_huge_blur(self):
         self.assert_sigterm_ends_promptly(art_line(tall_png(), blur=1e5))
 
-    # The blur of the largest allowed image at a huge radius still takes about 10 s of main-thread
-    # time here; blurring at the drawn size, which bounds it, is separate work. Remove this mark
-    # when that lands (the test then reports an unexpected success).
-    @unittest.expectedFailure
+    # The blur is done at the drawn size, so a huge radius on the largest image costs what the
+    # panel's size allows.
     def test_largest_allowed_png_with_a_huge_blur(self):
         self.assert_sigterm_ends_promptly(art_line(zero_png(4096, 4096), blur=1e5))
 

@@ -3,10 +3,12 @@ import json
 import os
 import struct
 import subprocess
+import tempfile
 import unittest
 import zlib
 
 import harness
+from pyfixtures.desktop import no_desktop_env
 
 STATE = json.dumps({"visible": True, "line": "Hello", "appearance": {"background": "solid",
                                                                       "backgroundColor": "#203040"}})
@@ -14,7 +16,7 @@ STATE = json.dumps({"visible": True, "line": "Hello", "appearance": {"background
 
 def run_tool(*args):
     return subprocess.run([harness.binary("render_overlay"), *args], input=STATE.encode(), capture_output=True,
-                          timeout=60, env=harness.clean_env())
+                          timeout=60, env=no_desktop_env())
 
 
 def read_png(path):
@@ -59,7 +61,7 @@ class RenderTool(unittest.TestCase):
     def test_bad_arguments_get_the_usage_message(self):
         for args in (["--scale", "2x"], ["--scale", "nan"], ["--scale", "inf"], ["--scale", ""],
                      ["--scale", "0"], ["--scale", "9"], ["--scale"], ["--bogus"]):
-            with self.subTest(args=args), harness.temp_dir() as tmp:
+            with self.subTest(args=args), tempfile.TemporaryDirectory(prefix="gp-test-") as tmp:
                 out = os.path.join(tmp, "out.png")
                 result = run_tool(out, *args)
                 self.assertEqual(result.returncode, 2)
@@ -67,7 +69,7 @@ class RenderTool(unittest.TestCase):
                 self.assertFalse(os.path.exists(out))
 
     def test_locked_look_has_no_close_button(self):
-        with harness.temp_dir() as tmp:
+        with tempfile.TemporaryDirectory(prefix="gp-test-") as tmp:
             looks = {}
             for name, extra in (("preview", []), ("locked", ["--locked"])):
                 out = os.path.join(tmp, name + ".png")
