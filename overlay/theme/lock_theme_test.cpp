@@ -323,6 +323,20 @@ TEST_F(LockThemeTest, KeepsTextColoursWhileTheKeyIsEqual) {
   EXPECT_EQ(theme.foreground(), Color::white());
 }
 
+// Given a smaller copy, the picture shows the copy while the colours are still sampled from the
+// artwork's own pixels.
+TEST_F(LockThemeTest, APictureCopyIsShownAndTheColoursComeFromTheArtworkItself) {
+  const Image artwork = filled(16, 16, opaque(200, 100, 50));
+  const Image copy = filled(8, 8, opaque(20, 200, 20));
+  theme.apply({{"background", "art"}, {"backgroundBlur", 104}}, artwork, "a", kBounds, copy);
+  EXPECT_EQ(theme.pictureLayer().contents, copy);
+  EXPECT_DOUBLE_EQ(theme.pictureLayer().contentsBlur, artBlurSigma(8, 104));
+  theme.apply({{"background", "colours"}}, artwork, "a", kBounds, copy);
+  const auto& colors = theme.gradientLayer().colors;
+  ASSERT_TRUE(colors);
+  EXPECT_GT((*colors)[0].red, (*colors)[0].green);  // the artwork's orange, not the copy's green
+}
+
 TEST_F(LockThemeTest, ColoursWithoutCountedPixelsKeepTheBaseGradient) {
   apply({{"background", "colours"}}, filled(9, 9, opaque(0, 0, 0)), "black");
   EXPECT_EQ(theme.gradientLayer().colors, defaultStops);
