@@ -16,9 +16,9 @@
 
 #include "platform/blurred_picture_cache.h"
 #include "platform/cairo_bitmap.h"
-#include "platform/unicode.h"
 #include "platform/gaussian_blur.h"
 #include "platform/scene_drawing.h"
+#include "platform/unicode.h"
 
 namespace gp {
 
@@ -165,8 +165,8 @@ void drawBlurredBitmap(cairo_t* cr, const Image& image, const Rect& dest, double
     drawRegion(cr, blurredRegion(bitmap, drawn, region, deviceSigma), region, visible);
     return;
   }
-  BlurredPictureCache::Key key{image, {drawn.x0, drawn.y0, drawn.x1, drawn.y1},
-                               {visible.x0, visible.y0, visible.x1, visible.y1}, deviceSigma};
+  BlurredPictureCache::Key key{
+      image, {drawn.x0, drawn.y0, drawn.x1, drawn.y1}, {visible.x0, visible.y0, visible.x1, visible.y1}, deviceSigma};
   const Bitmap* kept = cache->find(key);
   if (!kept) kept = &cache->keep(std::move(key), blurredRegion(bitmap, drawn, region, deviceSigma));
   drawRegion(cr, *kept, region, visible);

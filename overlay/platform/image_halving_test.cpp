@@ -14,9 +14,8 @@ TEST(HalvedDownTo, EndsBetweenTheSideAskedAndTwiceIt) {
     int width, height, wantWidth, wantHeight;
   };
   const Case cases[] = {
-      {4096, 4096, 1024, 1024}, {3000, 1000, 1500, 500}, {2048, 600, 1024, 300},
-      {2047, 2047, 1024, 1024}, {1500, 1500, 1500, 1500}, {600, 600, 600, 600},
-      {4096, 1, 1024, 1},       {1, 4096, 1, 1024},
+      {4096, 4096, 1024, 1024}, {3000, 1000, 1500, 500}, {2048, 600, 1024, 300}, {2047, 2047, 1024, 1024},
+      {1500, 1500, 1500, 1500}, {600, 600, 600, 600},    {4096, 1, 1024, 1},     {1, 4096, 1, 1024},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));

@@ -59,7 +59,8 @@ void LockTheme::apply(const nlohmann::json& appearance, const Image& image, cons
   // The blurred artwork overhangs the view so that its soft edges fall outside the glass.
   const bool art = stringOr(appearance, "background") == "art";
   picture_->frame = art ? bounds.insetBy(-0.1 * bounds.width, -0.1 * bounds.height) : bounds;
-  if (signature_.update(canonicalJson(appearance), imageKey, bounds.width)) recompute(appearance, image, picture ? picture : image);
+  if (signature_.update(canonicalJson(appearance), imageKey, bounds.width))
+    recompute(appearance, image, picture ? picture : image);
   Transaction::commit();
 }
 

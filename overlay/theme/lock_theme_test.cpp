@@ -238,11 +238,13 @@ double psnrOf(const Bitmap& a, const Bitmap& b) {
   double squared = 0;
   for (std::size_t i = 0; i < a.pixels.size(); ++i) {
     for (int shift = 0; shift < 24; shift += 8) {
-      const double d = static_cast<double>((a.pixels[i] >> shift) & 0xFF) - static_cast<double>((b.pixels[i] >> shift) & 0xFF);
+      const double d =
+          static_cast<double>((a.pixels[i] >> shift) & 0xFF) - static_cast<double>((b.pixels[i] >> shift) & 0xFF);
       squared += d * d;
     }
   }
-  return squared == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 * 3.0 * static_cast<double>(a.pixels.size()) / squared);
+  return squared == 0 ? INFINITY
+                      : 10 * std::log10(255.0 * 255.0 * 3.0 * static_cast<double>(a.pixels.size()) / squared);
 }
 
 // A large artwork is blurred from a halved copy at the size it is drawn; it must look as it did
@@ -272,8 +274,7 @@ TEST(ArtBlurSigma, AHalvedCopyBlurredWhereDrawnLooksLikeTheFullSizeBlur) {
     return composite(glass, scale);
   };
   for (double radius : {30.0, 120.0}) {
-    const Image blurredAtFullSize =
-        std::make_shared<Bitmap>(gaussianBlur(*artwork, artBlurSigma(kSide, radius)));
+    const Image blurredAtFullSize = std::make_shared<Bitmap>(gaussianBlur(*artwork, artBlurSigma(kSide, radius)));
     for (double scale : {1.0, 2.0}) {
       SCOPED_TRACE("radius " + std::to_string(radius) + " at scale " + std::to_string(scale));
       const Bitmap before = painted(blurredAtFullSize, 0, scale);
