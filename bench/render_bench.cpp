@@ -1,7 +1,8 @@
 // One render pass of the overlay, compositing included: with a state equal to the last one, with
 // only the active words changed, with the background changed (everything drawn again), and with a
 // new artwork each pass (decode, blurred-artwork background, highlight, compositing) at 600 x 600
-// and 4096 x 4096. BM_Ratios times the first three in one run and reports their ratios.
+// and 4096 x 4096, beside the decoding alone of those artworks (what a new artwork costs before
+// anything is drawn). BM_Ratios times the first three in one run and reports their ratios.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "core/overlay.h"
 #include "host/intake.h"
 #include "platform/base64.h"
+#include "platform/image_decoder.h"
 #include "platform/headless_presenter.h"
 #include "platform/system_platform.h"
 #include "platform/png_writer.h"
@@ -87,6 +89,14 @@ void newArtworkEachPass(benchmark::State& state, int side) {
 void BM_RenderNewArtwork(benchmark::State& state) { newArtworkEachPass(state, 600); }
 void BM_RenderNewArtwork4096(benchmark::State& state) { newArtworkEachPass(state, 4096); }
 
+void decodeEachPass(benchmark::State& state, int side) {
+  const auto bytes = gp::decodeBase64(artwork(1, side));
+  for (auto _ : state) benchmark::DoNotOptimize(gp::decodeImage(*bytes));
+}
+
+void BM_DecodeArtwork(benchmark::State& state) { decodeEachPass(state, 600); }
+void BM_DecodeArtwork4096(benchmark::State& state) { decodeEachPass(state, 4096); }
+
 double threadCpuMs() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -124,5 +134,7 @@ void BM_Ratios(benchmark::State& state) {
 BENCHMARK(BM_RenderUnchangedState)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderNewArtwork)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderNewArtwork4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeArtwork)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeArtwork4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ratios)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();

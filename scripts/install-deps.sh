@@ -11,7 +11,7 @@ packages=(
   # what the overlay draws with
   fonts-inter fonts-noto-cjk fonts-noto-color-emoji
   # tests and demo: X server and tools, private buses and mock services, real media players
-  python3 python3-gi python3-dbus python3-dbusmock dbus dbus-x11 xvfb xauth xdotool x11-utils imagemagick
+  python3 python3-gi python3-dbus python3-dbusmock dbus dbus-x11 xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
   mpv mpv-mpris sox playerctl
   # a real X11 lock screen that raises itself, for the stacking tests
   i3lock

@@ -42,6 +42,7 @@ struct Overlay {
   bool spaceFailed = false;                         // the space could not be made during this lock
   nlohmann::json state = nlohmann::json::object();  // the host's last state object
   std::string artwork;                              // the artwork text last decoded into `art`
+  Image artworkPixels;                              // that artwork as decoded, which `art` shows smaller when large
   bool placing = false;                             // a render pass is moving the panel, not the user
   TimePoint dragUntil = distantPast;                // end of the protection of a dragged position
   std::unique_ptr<Timer> moveTimer;                 // reports the position once the drags stop

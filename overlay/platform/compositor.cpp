@@ -16,10 +16,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/blurred_picture_cache.h"
 #include "platform/cairo_bitmap.h"
-#include "platform/unicode.h"
 #include "platform/gaussian_blur.h"
 #include "platform/scene_drawing.h"
+#include "platform/unicode.h"
 
 namespace gp {
 
@@ -110,12 +111,43 @@ PixelBox deviceBox(cairo_t* cr, double x, double y, double width, double height)
   return {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
 }
 
+// The part `region` of the contents stretched over `drawn`, at device pixels, blurred.
+Bitmap blurredRegion(const Bitmap& bitmap, const PixelBox& drawn, const PixelBox& region, double deviceSigma) {
+  Bitmap scaled(static_cast<int>(region.width()), static_cast<int>(region.height()));
+  {
+    const BitmapSurface scaledSurface(scaled);
+    const BitmapSurface source(bitmap);
+    cairo_t* scaler = cairo_create(scaledSurface.get());
+    cairo_translate(scaler, drawn.x0 - region.x0, drawn.y0 - region.y0);
+    cairo_scale(scaler, drawn.width() / bitmap.width, drawn.height() / bitmap.height);
+    cairo_set_source_surface(scaler, source.get(), 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(scaler), CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(cairo_get_source(scaler), CAIRO_FILTER_GOOD);
+    cairo_paint(scaler);
+    cairo_destroy(scaler);
+  }
+  return gaussianBlur(scaled, deviceSigma);
+}
+
+// Puts the visible part of a blurred region back on the device.
+void drawRegion(cairo_t* cr, const Bitmap& blurred, const PixelBox& region, const PixelBox& visible) {
+  const BitmapSurface blurredSurface(blurred);
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, blurredSurface.get(), region.x0, region.y0);
+  cairo_rectangle(cr, visible.x0, visible.y0, visible.width(), visible.height());
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
 // Blurred contents are blurred at the size they are drawn: the visible part of the stretched
 // image, with the margin the blur reads from, is first scaled to device pixels and then blurred
 // with sigma scaled the same way. The work follows the drawn size, whatever the image's size or
 // the radius: the margin never exceeds the visible part's side, beyond which a wider blur shows
-// nothing more than a flatter wash.
-void drawBlurredBitmap(cairo_t* cr, const Bitmap& bitmap, const Rect& dest, double sigma) {
+// nothing more than a flatter wash. With a cache, a picture blurred by the last pass from the same
+// contents at the same place, size and sigma is drawn again as it is.
+void drawBlurredBitmap(cairo_t* cr, const Image& image, const Rect& dest, double sigma, BlurredPictureCache* cache) {
+  const Bitmap& bitmap = *image;
   const PixelBox drawn = deviceBox(cr, dest.x, dest.y, dest.width, dest.height);
   double cx0 = 0, cy0 = 0, cx1 = 0, cy1 = 0;
   cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
@@ -131,31 +163,18 @@ void drawBlurredBitmap(cairo_t* cr, const Bitmap& bitmap, const Rect& dest, doub
       PixelBox{visible.x0 - margin, visible.y0 - margin, visible.x1 + margin, visible.y1 + margin}.intersect(
           drawn.whole());
 
-  Bitmap scaled(static_cast<int>(region.width()), static_cast<int>(region.height()));
-  {
-    const BitmapSurface scaledSurface(scaled);
-    const BitmapSurface source(bitmap);
-    cairo_t* scaler = cairo_create(scaledSurface.get());
-    cairo_translate(scaler, drawn.x0 - region.x0, drawn.y0 - region.y0);
-    cairo_scale(scaler, drawn.width() / bitmap.width, drawn.height() / bitmap.height);
-    cairo_set_source_surface(scaler, source.get(), 0, 0);
-    cairo_pattern_set_extend(cairo_get_source(scaler), CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(cairo_get_source(scaler), CAIRO_FILTER_GOOD);
-    cairo_paint(scaler);
-    cairo_destroy(scaler);
+  if (!cache) {
+    drawRegion(cr, blurredRegion(bitmap, drawn, region, deviceSigma), region, visible);
+    return;
   }
-
-  const Bitmap blurred = gaussianBlur(scaled, deviceSigma);
-  const BitmapSurface blurredSurface(blurred);
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  cairo_set_source_surface(cr, blurredSurface.get(), region.x0, region.y0);
-  cairo_rectangle(cr, visible.x0, visible.y0, visible.width(), visible.height());
-  cairo_fill(cr);
-  cairo_restore(cr);
+  BlurredPictureCache::Key key{
+      image, {drawn.x0, drawn.y0, drawn.x1, drawn.y1}, {visible.x0, visible.y0, visible.x1, visible.y1}, deviceSigma};
+  const Bitmap* kept = cache->find(key);
+  if (!kept) kept = &cache->keep(std::move(key), blurredRegion(bitmap, drawn, region, deviceSigma));
+  drawRegion(cr, *kept, region, visible);
 }
 
-void drawContents(cairo_t* cr, const Layer& layer) {
+void drawContents(cairo_t* cr, const Layer& layer, BlurredPictureCache* blurs) {
   if (!layer.contents || layer.contents->width <= 0 || layer.contents->height <= 0 || !hasArea(layer.frame)) return;
   const Rect& frame = layer.frame;
   cairo_save(cr);
@@ -164,7 +183,7 @@ void drawContents(cairo_t* cr, const Layer& layer) {
   const bool fill = layer.contentsGravity == ContentsGravity::resizeAspectFill;
   const Rect dest = fill ? proportionalRect(*layer.contents, frame, true) : frame;
   if (layer.contentsBlur > 0 && hasArea(dest)) {
-    drawBlurredBitmap(cr, *layer.contents, dest, layer.contentsBlur);
+    drawBlurredBitmap(cr, layer.contents, dest, layer.contentsBlur, blurs);
   } else {
     drawBitmap(cr, *layer.contents, dest);
   }
@@ -205,22 +224,22 @@ void drawBorder(cairo_t* cr, const Layer& layer, const Rect& bounds) {
   cairo_stroke(cr);
 }
 
-void drawLayer(cairo_t* cr, const Layer& layer);
+void drawLayer(cairo_t* cr, const Layer& layer, BlurredPictureCache* blurs);
 
 // Background, contents and sublayers of a layer whose bounds are `bounds`, in the coordinates
 // its sublayers' frames are given in.
-void drawLayerBody(cairo_t* cr, const Layer& layer, const Rect& bounds) {
+void drawLayerBody(cairo_t* cr, const Layer& layer, const Rect& bounds, BlurredPictureCache* blurs) {
   if (layer.backgroundColor && hasArea(bounds)) {
     roundedRectPath(cr, bounds, layer.cornerRadius);
     setSourceColor(cr, *layer.backgroundColor);
     cairo_fill(cr);
   }
   for (const auto& sublayer : layer.sublayers) {
-    if (sublayer) drawLayer(cr, *sublayer);
+    if (sublayer) drawLayer(cr, *sublayer, blurs);
   }
 }
 
-void drawLayer(cairo_t* cr, const Layer& layer) {
+void drawLayer(cairo_t* cr, const Layer& layer, BlurredPictureCache* blurs) {
   cairo_save(cr);
   const Rect& frame = layer.frame;
   if (layer.masksToBounds) {
@@ -233,10 +252,10 @@ void drawLayer(cairo_t* cr, const Layer& layer) {
     cairo_fill(cr);
   }
   if (const auto* gradient = dynamic_cast<const GradientLayer*>(&layer)) drawGradient(cr, *gradient);
-  drawContents(cr, layer);
+  drawContents(cr, layer, blurs);
   cairo_translate(cr, frame.x, frame.y);
   for (const auto& sublayer : layer.sublayers) {
-    if (sublayer) drawLayer(cr, *sublayer);
+    if (sublayer) drawLayer(cr, *sublayer, blurs);
   }
   drawBorder(cr, layer, {0, 0, frame.width, frame.height});
   cairo_restore(cr);
@@ -521,7 +540,7 @@ void drawView(cairo_t* cr, const View& view, const SceneHooks& hooks) {
     roundedRectPath(cr, bounds, layer->cornerRadius);
     cairo_clip(cr);
   }
-  if (layer && drawsAll) drawLayerBody(cr, *layer, bounds);
+  if (layer && drawsAll) drawLayerBody(cr, *layer, bounds, hooks.blurs);
   if (drawsAll && dynamic_cast<const GlassView*>(&view)) drawGlass(cr, bounds);
 
   if (drawsAll) {

@@ -111,9 +111,11 @@ void RetainedCompositor::redrawAll(const View& root, double scale) {
     mapPointsOntoPixels(cr, base_.height, scale);
     SceneHooks hooks;
     if (textsOnTop_) hooks.text = [](cairo_t*, const TextField&) {};
+    hooks.blurs = &blurs_;
     drawScene(cr, root, hooks);
     cairo_destroy(cr);
   }
+  blurs_.endPass();
   if (textsOnTop_ && !root.isHidden()) {
     redrawTextsIn(root, scale, {0, 0, frame_.width, frame_.height});
   } else {
@@ -159,6 +161,7 @@ PixelRect RetainedCompositor::update(const View& root, double scale) {
     base_ = {};
     placed_.clear();
     kept_.clear();
+    blurs_ = {};
     baseKey_ = {};
     return {};
   }

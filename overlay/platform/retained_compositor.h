@@ -2,6 +2,7 @@
 #include <map>
 #include <vector>
 
+#include "blurred_picture_cache.h"
 #include "image.h"
 #include "scene_key.h"
 #include "view.h"
@@ -54,6 +55,7 @@ class RetainedCompositor {
   Bitmap frame_;  // the base with the texts drawn over it
   std::vector<PlacedText> placed_;
   std::map<const TextField*, KeptText> kept_;
+  BlurredPictureCache blurs_;  // the background's blurred pictures, blurred again only when they change
 };
 
 }  // namespace gp

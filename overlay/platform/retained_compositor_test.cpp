@@ -41,15 +41,34 @@ bool within(const PixelRect& inner, const PixelRect& outer) {
          inner.y + inner.height <= outer.y + outer.height;
 }
 
-// The lyric scene on a gradient, with a translucent oval beside the text and an artwork layer.
+// A picture of stripes, their colours depending on `seed`.
+Image stripes(int seed) {
+  auto bitmap = std::make_shared<Bitmap>(64, 48);
+  for (int y = 0; y < bitmap->height; ++y) {
+    for (int x = 0; x < bitmap->width; ++x) {
+      const auto level = static_cast<std::uint32_t>(((x / 8 + y / 12 + seed) % 3) * 100);
+      bitmap->at(x, y) = 0xff000000u | (level << 16) | ((255 - level) << 8) | 0x40u;
+    }
+  }
+  return bitmap;
+}
+
+// The lyric scene on a gradient, with a blurred picture overhanging the glass on part of it, a
+// translucent oval beside the text and an artwork layer.
 struct RetainedScene : LyricScene {
   OvalView badge{{300, 92, 16, 16}};
   std::shared_ptr<GradientLayer> gradient = std::make_shared<GradientLayer>();
+  std::shared_ptr<Layer> picture = std::make_shared<Layer>();
 
   RetainedScene() {
     gradient->frame = glass.bounds();
     gradient->colors = std::vector<Color>{Color::sRGB(0.1, 0.2, 0.5), Color::sRGB(0.5, 0.1, 0.3)};
     glass.layer()->insertSublayer(gradient, 0);
+    picture->frame = {-20, 30, 200, 100};
+    picture->contents = stripes(0);
+    picture->contentsGravity = ContentsGravity::resizeAspectFill;
+    picture->contentsBlur = 2;
+    glass.layer()->insertSublayer(picture, 1);
     glass.addSubview(badge);
     setWords(kWords, {Color::white(), Color::white().withAlpha(0.32)});
   }
@@ -87,6 +106,12 @@ TEST(RetainedCompositor, EveryPassLooksLikeAFullCompositeAndReportsOnlyWhatChang
       {"lyric shown", [](RetainedScene& s) { s.lyric.setHidden(false); }, Expect::withinLyric},
       {"background colours",
        [](RetainedScene& s) { s.gradient->colors = std::vector<Color>{Color::sRGB(0, 0.5, 0.2)}; }, Expect::wholeFrame},
+      // The kept blurred picture is drawn again only while what it shows stays the same.
+      {"picture blurred more", [](RetainedScene& s) { s.picture->contentsBlur = 5; }, Expect::wholeFrame},
+      {"new picture", [](RetainedScene& s) { s.picture->contents = stripes(1); }, Expect::wholeFrame},
+      {"picture moves", [](RetainedScene& s) { s.picture->frame.x = 40; }, Expect::wholeFrame},
+      {"picture grows", [](RetainedScene& s) { s.picture->frame.width = 320; }, Expect::wholeFrame},
+      {"old picture back", [](RetainedScene& s) { s.picture->contents = stripes(0); }, Expect::wholeFrame},
       {"badge moves",
        [](RetainedScene& s) {
          s.badge.setFrame({10, 92, 16, 16});

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "platform/blurred_picture_cache.h"
 #include "platform/cairo_bitmap.h"
 #include "platform/view.h"
 
@@ -17,6 +18,8 @@ struct SceneHooks {
   std::function<void(cairo_t*, const TextField&)> text;
   // Draw nothing but the texts (through `text`): the clips and moves still apply.
   bool textsOnly = false;
+  // Blurred pictures kept between passes; none blurs every time.
+  BlurredPictureCache* blurs = nullptr;
 };
 
 void drawScene(cairo_t* cr, const View& root, const SceneHooks& hooks);

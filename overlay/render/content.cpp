@@ -6,6 +6,7 @@
 #include "core/overlay.h"
 #include "platform/base64.h"
 #include "platform/image_decoder.h"
+#include "platform/image_halving.h"
 #include "platform/unicode.h"
 #include "theme/lock_theme.h"
 
@@ -51,14 +52,22 @@ double trackTopMargin(const PassValues& pass) {
   return pass.vinyl && pass.lineEmpty() ? kLoneDiscTopMargin : kTrackTopMargin;
 }
 
+// The artwork is shown and blurred from a copy of at least this many pixels a side, more than the
+// panel's picture takes at scale 2: a large artwork costs what a small one does to draw.
+constexpr int kArtworkPictureSide = 1024;
+
 // The artwork text is decoded only when it changes; a text that fails is not tried again until
-// it changes, since it is remembered before decoding.
+// it changes, since it is remembered before decoding. The last artwork goes first, so that no
+// more than one decoded artwork is held at a time.
 void takeArtwork(Overlay& overlay) {
   std::string_view text = stringOr(overlay.state, "artwork");
   if (text == overlay.artwork) return;
   overlay.artwork = text;
+  overlay.art.image = nullptr;
+  overlay.artworkPixels = nullptr;
   auto bytes = decodeBase64(overlay.artwork);
-  overlay.art.image = bytes ? decodeImage(*bytes) : nullptr;
+  overlay.artworkPixels = bytes ? decodeImage(*bytes) : nullptr;
+  overlay.art.image = halvedDownTo(overlay.artworkPixels, kArtworkPictureSide);
 }
 
 // The theme puts its layers beneath the glass's content the first time a pass lays it out.
@@ -118,7 +127,7 @@ void layOutContent(Overlay& overlay, const PassValues& pass, Size size) {
 
   // Theme and text colours.
   LockTheme& theme = themeOf(overlay);
-  theme.apply(appearance, overlay.art.image, overlay.artwork, {0, 0, W, H});
+  theme.apply(appearance, overlay.artworkPixels, overlay.artwork, {0, 0, W, H}, overlay.art.image);
   const Color& foreground = theme.foreground();
   overlay.title.textColor = foreground;
   overlay.lyric.textColor = foreground;

@@ -51,7 +51,7 @@ LockTheme::LockTheme(View& view)
 }
 
 void LockTheme::apply(const nlohmann::json& appearance, const Image& image, const std::string& imageKey,
-                      const Rect& bounds) {
+                      const Rect& bounds, const Image& picture) {
   Transaction::begin();
   Transaction::setDisableActions(true);
   gradient_->frame = bounds;
@@ -59,11 +59,12 @@ void LockTheme::apply(const nlohmann::json& appearance, const Image& image, cons
   // The blurred artwork overhangs the view so that its soft edges fall outside the glass.
   const bool art = stringOr(appearance, "background") == "art";
   picture_->frame = art ? bounds.insetBy(-0.1 * bounds.width, -0.1 * bounds.height) : bounds;
-  if (signature_.update(canonicalJson(appearance), imageKey, bounds.width)) recompute(appearance, image);
+  if (signature_.update(canonicalJson(appearance), imageKey, bounds.width))
+    recompute(appearance, image, picture ? picture : image);
   Transaction::commit();
 }
 
-void LockTheme::recompute(const nlohmann::json& appearance, const Image& image) {
+void LockTheme::recompute(const nlohmann::json& appearance, const Image& image, const Image& picture) {
   const auto dim = numberOf(appearance, "backgroundDim");
   picture_->contents.reset();
   picture_->contentsBlur = 0;
@@ -101,8 +102,8 @@ void LockTheme::recompute(const nlohmann::json& appearance, const Image& image) 
   if (mode == "art") {
     const double radius = std::max(numberOf(appearance, "backgroundBlur").value_or(kDefaultBlurRadius), 0.0);
     // Blurred by the compositor at the size it is drawn, not here at the artwork's own size.
-    picture_->contents = image;
-    picture_->contentsBlur = artBlurSigma(image->width, radius);
+    picture_->contents = picture;
+    picture_->contentsBlur = artBlurSigma(picture->width, radius);
   } else if (mode == "colours") {
     const auto average = averageArtworkColor(*image);
     if (!average) return;

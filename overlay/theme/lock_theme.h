@@ -23,7 +23,10 @@ class LockTheme {
   LockTheme(const LockTheme&) = delete;
   LockTheme& operator=(const LockTheme&) = delete;
 
-  void apply(const nlohmann::json& appearance, const Image& image, const std::string& imageKey, const Rect& bounds);
+  // `picture`, when given, is a smaller copy of `image` for the artwork picture; the colours are
+  // always sampled from `image` itself.
+  void apply(const nlohmann::json& appearance, const Image& image, const std::string& imageKey, const Rect& bounds,
+             const Image& picture = nullptr);
   Color highlight(const nlohmann::json& appearance, const Rect& bounds);
 
   const Color& foreground() const { return foreground_; }
@@ -38,7 +41,7 @@ class LockTheme {
   std::shared_ptr<GradientLayer> gradient_;
   std::shared_ptr<Layer> picture_;
   std::shared_ptr<GradientLayer> scrim_;
-  void recompute(const nlohmann::json& appearance, const Image& image);
+  void recompute(const nlohmann::json& appearance, const Image& image, const Image& picture);
 
   ChangeKey signature_;
   Color foreground_ = Color::white();

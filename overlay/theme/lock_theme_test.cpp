@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/compositor.h"
+#include "platform/gaussian_blur.h"
+#include "platform/image_halving.h"
 #include "theme/artwork_colors.h"
 #include "theme/color_text.h"
 
@@ -231,6 +233,58 @@ TEST(ArtBlurSigma, TheSameArtworkAtAnotherResolutionLooksTheSame) {
   EXPECT_NE(sharp.pixels, large.pixels);
 }
 
+// Peak signal-to-noise ratio over the colour channels of two frames of one size.
+double psnrOf(const Bitmap& a, const Bitmap& b) {
+  double squared = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+    for (int shift = 0; shift < 24; shift += 8) {
+      const double d =
+          static_cast<double>((a.pixels[i] >> shift) & 0xFF) - static_cast<double>((b.pixels[i] >> shift) & 0xFF);
+      squared += d * d;
+    }
+  }
+  return squared == 0 ? INFINITY
+                      : 10 * std::log10(255.0 * 255.0 * 3.0 * static_cast<double>(a.pixels.size()) / squared);
+}
+
+// A large artwork is blurred from a halved copy at the size it is drawn; it must look as it did
+// when the whole artwork was blurred at its own size and then drawn.
+TEST(ArtBlurSigma, AHalvedCopyBlurredWhereDrawnLooksLikeTheFullSizeBlur) {
+  constexpr int kSide = 2048;
+  auto artwork = std::make_shared<Bitmap>(kSide, kSide);
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      // Hard-edged blocks over fine stripes: edges at every scale.
+      const int block = (x / 300 + 2 * (y / 220)) % 5;
+      artwork->at(x, y) = opaque(block * 50 + (x % 7) * 5, 255 - block * 40, (y % 5) * 40 + block * 10);
+    }
+  }
+  const Image picture = halvedDownTo(artwork, 1024);
+  ASSERT_EQ(picture->width, 1024);
+  auto painted = [](const Image& contents, double sigma, double scale) {
+    GlassView glass{kBounds};
+    auto layer = std::make_shared<Layer>();
+    layer->frame = kBounds.insetBy(-0.1 * kBounds.width, -0.1 * kBounds.height);
+    layer->contentsGravity = ContentsGravity::resizeAspectFill;
+    layer->contents = contents;
+    layer->contentsBlur = sigma;
+    glass.setWantsLayer(true);
+    glass.layer()->masksToBounds = true;
+    glass.layer()->insertSublayer(layer, 0);
+    return composite(glass, scale);
+  };
+  for (double radius : {30.0, 120.0}) {
+    const Image blurredAtFullSize = std::make_shared<Bitmap>(gaussianBlur(*artwork, artBlurSigma(kSide, radius)));
+    for (double scale : {1.0, 2.0}) {
+      SCOPED_TRACE("radius " + std::to_string(radius) + " at scale " + std::to_string(scale));
+      const Bitmap before = painted(blurredAtFullSize, 0, scale);
+      const Bitmap now = painted(picture, artBlurSigma(picture->width, radius), scale);
+      ASSERT_EQ(before.pixels.size(), now.pixels.size());
+      EXPECT_GE(psnrOf(now, before), 35);
+    }
+  }
+}
+
 TEST_F(LockThemeTest, RecomputesOnlyWhenAppearanceArtworkOrWidthChange) {
   const json art = {{"background", "art"}};
   const Image image = filled(16, 16, opaque(120, 80, 40));
@@ -268,6 +322,20 @@ TEST_F(LockThemeTest, KeepsTextColoursWhileTheKeyIsEqual) {
   EXPECT_EQ(theme.foreground(), Color::white(0.09, 1));  // recomputed, same result
   apply({{"background", "solid"}});
   EXPECT_EQ(theme.foreground(), Color::white());
+}
+
+// Given a smaller copy, the picture shows the copy while the colours are still sampled from the
+// artwork's own pixels.
+TEST_F(LockThemeTest, APictureCopyIsShownAndTheColoursComeFromTheArtworkItself) {
+  const Image artwork = filled(16, 16, opaque(200, 100, 50));
+  const Image copy = filled(8, 8, opaque(20, 200, 20));
+  theme.apply({{"background", "art"}, {"backgroundBlur", 104}}, artwork, "a", kBounds, copy);
+  EXPECT_EQ(theme.pictureLayer().contents, copy);
+  EXPECT_DOUBLE_EQ(theme.pictureLayer().contentsBlur, artBlurSigma(8, 104));
+  theme.apply({{"background", "colours"}}, artwork, "a", kBounds, copy);
+  const auto& colors = theme.gradientLayer().colors;
+  ASSERT_TRUE(colors);
+  EXPECT_GT((*colors)[0].red, (*colors)[0].green);  // the artwork's orange, not the copy's green
 }
 
 TEST_F(LockThemeTest, ColoursWithoutCountedPixelsKeepTheBaseGradient) {

@@ -18,10 +18,11 @@ def run(argv, env, timeout=5):
 
 
 class OverlayDesktop(Desktop):
-    """A desktop with a display whose screensaver's GetActive answers `locked_at_start`."""
+    """A desktop with a display whose screensaver's GetActive answers `locked_at_start`; `screen`
+    is the display's size in pixels when not the default."""
 
-    def __init__(self, locked_at_start=False):
-        super().__init__(display=True)
+    def __init__(self, locked_at_start=False, screen=None):
+        super().__init__(display=True, screen=screen)
         try:
             self.logind = self.start_logind()
             self.start_screensaver(locked_at_start)

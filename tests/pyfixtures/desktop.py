@@ -49,7 +49,8 @@ def no_desktop_env(**extra):
 
 class Desktop:
     """A session bus and a "system" bus of its own (a dbus-daemon each), an X server when
-    `display` is true, and the mock services a test starts on them. `env` is the environment of
+    `display` is true (its screen `screen` pixels wide and high when given), and the mock services a
+    test starts on them. `env` is the environment of
     a program on this desktop, `dir` a folder of its own.
 
     One at a time: while it lives, its buses are also this process's (os.environ), which is where
@@ -58,7 +59,7 @@ class Desktop:
 
     _live = None
 
-    def __init__(self, display=False):
+    def __init__(self, display=False, screen=None):
         if Desktop._live is not None:
             raise RuntimeError("another Desktop is still running in this process")
         Desktop._live = self
@@ -68,7 +69,7 @@ class Desktop:
             self.dir = tempfile.mkdtemp(prefix="gp-desktop-")
             self._stops.append(lambda: shutil.rmtree(self.dir, ignore_errors=True))
             session, system = self._start_bus("session"), self._start_bus("system")
-            self.display = self._start_xvfb() if display else None
+            self.display = self._start_xvfb(screen) if display else None
             self.env = no_desktop_env(DBUS_SESSION_BUS_ADDRESS=session, DBUS_SYSTEM_BUS_ADDRESS=system,
                                       DISPLAY=self.display)
             self.session_bus = self._connect(session)
@@ -150,8 +151,8 @@ class Desktop:
         self.add_cleanup(bus.close)
         return bus
 
-    def _start_xvfb(self):
-        xvfb = Xvfb()
+    def _start_xvfb(self, screen):
+        xvfb = Xvfb(screen) if screen else Xvfb()
         self.add_cleanup(xvfb.stop)
         return xvfb.display
 

@@ -12,12 +12,13 @@ START_LIMIT_S = 10
 
 class Xvfb:
     """Xvfb on a display number it chooses itself (-displayfd), so that parallel runs never
-    collide; `display` is ":N"."""
+    collide; `display` is ":N". `screen` is the screen's (width, height) in pixels."""
 
-    def __init__(self):
+    def __init__(self, screen=(SCREEN_WIDTH, SCREEN_HEIGHT)):
+        width, height = screen
         read_end, write_end = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24",
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
              "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         try:

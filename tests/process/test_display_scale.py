@@ -1,0 +1,56 @@
+"""The overlay on a HiDPI screen: a 2880 x 1800 display whose X resources say Xft.dpi 192, as a
+desktop at scale 2 sets it. The window is drawn at twice the points, in the same place."""
+import subprocess
+import unittest
+
+from overlay_desktop import OverlayDesktop
+from pyfixtures.processes import stop_process
+from pyfixtures.waiting import wait_until
+
+SCALE = 2
+SCREEN = (1440 * SCALE, 900 * SCALE)
+PREVIEW = {"visible": True, "preview": True, "line": "Under the glass"}
+# The standard panel with a line and no track, 360 x 112 points with its origin at (540, 79)
+# points, y up, on a screen of 1440 x 900 points.
+W, H = 360, 112
+LEFT, BOTTOM = 540, 79
+
+
+class DisplayScaleTest(unittest.TestCase):
+    def setUp(self):
+        self.desktop = OverlayDesktop(screen=SCREEN)
+        self.addCleanup(self.desktop.stop)
+        # The X server resets, dropping its resources, when its last client leaves: a client stays
+        # connected (its window in the far corner) while xrdb sets them and the overlay starts.
+        keeper = subprocess.Popen(["xev", "-geometry", "10x10+0+0"], env=self.desktop.env,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(stop_process, keeper)
+        wait_until(lambda: "Event Tester" in subprocess.run(["xwininfo", "-root", "-children"], env=self.desktop.env,
+                                                            capture_output=True, text=True, timeout=5).stdout,
+                   "a client to hold the X server")
+        subprocess.run(["xrdb", "-nocpp", "-merge"], input="Xft.dpi: 192\n", env=self.desktop.env, text=True,
+                       timeout=5, check=True)
+        self.overlay, _ = self.desktop.start_overlay()
+        self.addCleanup(self.overlay.stop)
+
+    def test_window_is_drawn_at_twice_the_points_in_the_same_place(self):
+        self.overlay.send(PREVIEW)
+        window = wait_until(self.desktop.overlay_window, "the overlay window")
+        self.desktop.wait_viewable(window, True, "the overlay to come on screen")
+        info = self.desktop.window_info(window)
+        top = SCREEN[1] - (BOTTOM + H) * SCALE
+        self.assertEqual((info["x"], info["y"], info["width"], info["height"]),
+                         (LEFT * SCALE, top, W * SCALE, H * SCALE))
+        self.assertEqual((LEFT * SCALE, top), (1080, 1418))
+        # Every pixel of the window is drawn: the glass covers its middle and its far corner area.
+        pixels = self.desktop.window_pixels(window)
+        self.assertEqual(len(pixels), W * SCALE * H * SCALE * 4)
+        for x, y in ((W * SCALE // 2, H * SCALE // 2), (W * SCALE - 40, H * SCALE - 40)):
+            self.assertGreater(pixels[(y * W * SCALE + x) * 4 + 3], 0, (x, y))
+        # The preview takes the pointer over the whole of its pixels, not over a quarter of them.
+        self.assertEqual(self.desktop.window_under_pointer(LEFT * SCALE + W * SCALE - 60, top + H * SCALE - 20),
+                         window)
+
+
+if __name__ == "__main__":
+    unittest.main()
