@@ -49,7 +49,6 @@ class RetainedCompositor {
   const Bitmap& keptText(const TextField& field, const PixelRect& box, const SceneKey& key, const double* matrix);
 
   SceneKey baseKey_;
-  double scale_ = 0;
   bool textsOnTop_ = true;
   Bitmap base_;   // everything but the texts
   Bitmap frame_;  // the base with the texts drawn over it
