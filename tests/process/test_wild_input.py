@@ -138,6 +138,19 @@ class LockSourcesTest(BusTest):
         self.set_locked_hint(False)
         self.expect_events(proc, [{"locked": False}])
 
+    def test_a_signal_repeating_the_start_up_state_is_still_reported(self):
+        for locked in (False, True):
+            with self.subTest(locked_at_start=locked):
+                self.fresh_desktop()
+                self.gnome_screensaver(locked)
+                proc, ready, _ = self.start()
+                self.assertEqual(ready, {"ready": True, "locked": locked})
+                r = subprocess.run(["gdbus", "emit", "--session", "--object-path", GNOME_PATH, "--signal",
+                                    f"{GNOME}.ActiveChanged", "true" if locked else "false"],
+                                   env=self.env, capture_output=True, text=True, timeout=10)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                self.expect_events(proc, [{"locked": locked}])
+
     def test_one_desktop_lock_gives_one_event_however_many_sources_announce_it(self):
         self.gnome_screensaver(False)
         self.logind(False)
