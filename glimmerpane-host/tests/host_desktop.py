@@ -1,5 +1,5 @@
-"""A private desktop for the host's end-to-end tests: a session bus (and a stand-in system bus),
-optionally Xvfb with a mock screensaver, a real mpv with mpv-mpris playing a sox-made tagged file
+"""The shared private desktop for the host's end-to-end tests (buses, and optionally an X server
+with a mock screensaver), with a real mpv with mpv-mpris playing a sox-made tagged file
 with an LRC and a cover beside it, and the installed glimmerpane-host.
 
 Every wait is bounded; stop() ends everything started here, in reverse order."""
@@ -8,24 +8,24 @@ import json
 import os
 import re
 import select
-import shutil
-import signal
+import struct
 import subprocess
-import tempfile
 import time
 import zlib
-import struct
 
 import dbus
 
+from pyfixtures.desktop import Desktop
+from pyfixtures.processes import stop_process
+from pyfixtures.waiting import wait_until
+
 INSTALL_DIR = os.environ.get("GP_INSTALL_DIR", "")
-SCREEN_WIDTH, SCREEN_HEIGHT = 1440, 900
 MPV_SCRIPT = "/usr/lib/mpv-mpris/mpris.so"
 MPRIS_PATH = "/org/mpris/MediaPlayer2"
 PLAYER = "org.mpris.MediaPlayer2.Player"
 TITLE, ARTIST = "Glass Harbour", "The Test Tones"
-# Every process a test starts ends by itself after this long, whatever happens to the test.
-LIFETIME_S = "300"
+# mpv takes its time to start and to answer on a busy machine.
+WAIT_S = 15
 
 
 def binary(name):
@@ -33,26 +33,6 @@ def binary(name):
     if not os.access(path, os.X_OK):
         raise RuntimeError(f"{path} is not an installed executable; set GP_INSTALL_DIR")
     return path
-
-
-def wait_until(predicate, timeout=10.0, step=0.05):
-    """Polls until predicate answers something true; returns it, or None at the deadline."""
-    deadline = time.monotonic() + timeout
-    while True:
-        answer = predicate()
-        if answer or time.monotonic() >= deadline:
-            return answer or None
-        time.sleep(step)
-
-
-def stop_process(proc):
-    if proc.poll() is None:
-        proc.terminate()
-        try:
-            proc.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait(timeout=5)
 
 
 def children_of(pid):
@@ -126,97 +106,30 @@ def cover_png():
             + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
-class Desktop:
-    """Buses, a playing mpv with lyrics and cover beside its file, and with `display` an X server
-    and a screensaver mock. HOME and XDG_CONFIG_HOME point into a fresh folder."""
+class HostDesktop(Desktop):
+    """The shared desktop with a playing mpv, lyrics and cover beside its file, and with `display`
+    an X server and a screensaver that answers unlocked. HOME and XDG_CONFIG_HOME point into the
+    desktop's own folder."""
 
     def __init__(self, display=False):
-        self._stops = []
-        self.dir = tempfile.mkdtemp(prefix="gp-host-test-")
-        self._stops.append(lambda: shutil.rmtree(self.dir, ignore_errors=True))
+        super().__init__(display=display)
         try:
-            self.session, self.session_pid = self._bus()
-            self.system, _ = self._bus()
             self.home = os.path.join(self.dir, "home")
             self.config_dir = os.path.join(self.dir, "config")
             os.makedirs(self.home)
-            env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-            env.update(DBUS_SESSION_BUS_ADDRESS=self.session, DBUS_SYSTEM_BUS_ADDRESS=self.system,
-                       HOME=self.home, XDG_CONFIG_HOME=self.config_dir)
-            self.env = env
+            self.env.update(HOME=self.home, XDG_CONFIG_HOME=self.config_dir)
             if display:
-                self.env["DISPLAY"] = self._xvfb()
-                self._screensaver()
-            self.bus = dbus.bus.BusConnection(self.session)
-            self._stops.append(self.bus.close)
+                self.start_screensaver(False)
             self._start_mpv()
         except BaseException:
             self.stop()
             raise
-
-    def stop(self):
-        while self._stops:
-            try:
-                self._stops.pop()()
-            except Exception:
-                pass
 
     @property
     def config_path(self):
         return os.path.join(self.config_dir, "glimmerpane", "config.json")
 
     # Set-up ----------------------------------------------------------------------------------
-
-    def _bus(self):
-        out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1", "--print-pid=1"],
-                             capture_output=True, text=True, timeout=10, check=True).stdout.split()
-        pid = int(out[1])
-        self._stops.append(lambda: os.kill(pid, signal.SIGTERM))
-        return out[0], pid
-
-    def _start(self, argv, **kwargs):
-        proc = subprocess.Popen(["timeout", LIFETIME_S] + argv, env=self.env, **kwargs)
-        self._stops.append(lambda: stop_process(proc))
-        return proc
-
-    def _xvfb(self):
-        read_end, write_end = os.pipe()
-        proc = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                 f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp"],
-                                pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self._stops.append(lambda: stop_process(proc))
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + 10
-        try:
-            while not number.endswith(b"\n") and time.monotonic() < deadline:
-                if select.select([read_end], [], [], 0.5)[0]:
-                    chunk = os.read(read_end, 16)
-                    if not chunk:
-                        break
-                    number += chunk
-        finally:
-            os.close(read_end)
-        if not number.strip():
-            raise RuntimeError("Xvfb did not start")
-        return ":" + number.decode().strip()
-
-    def _screensaver(self):
-        """A session-bus screensaver that answers GetActive with false."""
-        saver = self._start(["/usr/bin/python3", "-m", "dbusmock", "org.freedesktop.ScreenSaver",
-                             "/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver"],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        if not wait_until(lambda: self._has_owner("org.freedesktop.ScreenSaver")):
-            raise RuntimeError("the screensaver mock did not appear")
-        self.gdbus("org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
-                   "org.freedesktop.DBus.Mock.AddMethod", "", "GetActive", "", "b", "ret = False")
-        return saver
-
-    def _has_owner(self, name):
-        r = subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
-                            "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner", name],
-                           env=self.env, capture_output=True, text=True, timeout=5)
-        return "true" in r.stdout
 
     def _start_mpv(self):
         music = os.path.join(self.dir, "music")
@@ -230,14 +143,13 @@ class Desktop:
         self.cover = cover_png()
         with open(os.path.join(music, "cover.png"), "wb") as f:
             f.write(self.cover)
-        self._start(["mpv", "--no-config", "--ao=null", "--vo=null", f"--script={MPV_SCRIPT}", self.media],
-                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.mpv = wait_until(self._mpv_name)
-        if not self.mpv or not wait_until(lambda: self._title() == TITLE):
-            raise RuntimeError("mpv did not start playing")
+        self.start(["mpv", "--no-config", "--ao=null", "--vo=null", f"--script={MPV_SCRIPT}", self.media],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.mpv = wait_until(self._mpv_name, "mpv's bus name", timeout=WAIT_S)
+        wait_until(lambda: self._title() == TITLE, "mpv playing the tagged file", timeout=WAIT_S)
 
     def _mpv_name(self):
-        names = self.bus.list_names()
+        names = self.session_bus.list_names()
         return next((str(n) for n in names if n.startswith("org.mpris.MediaPlayer2.mpv")), None)
 
     def _title(self):
@@ -245,7 +157,7 @@ class Desktop:
         return str(metadata.get("xesam:title", ""))
 
     def _player_property(self, name):
-        player = self.bus.get_object(self.mpv, MPRIS_PATH)
+        player = self.session_bus.get_object(self.mpv, MPRIS_PATH)
         return player.Get(PLAYER, name, dbus_interface="org.freedesktop.DBus.Properties", timeout=2)
 
     # The player ------------------------------------------------------------------------------
@@ -254,7 +166,7 @@ class Desktop:
         return int(self._player_property("Position")) / 1000
 
     def player(self, method, *args):
-        player = self.bus.get_object(self.mpv, MPRIS_PATH)
+        player = self.session_bus.get_object(self.mpv, MPRIS_PATH)
         getattr(player, method)(*args, dbus_interface=PLAYER, timeout=2)
 
     def seek_to(self, seconds):
@@ -271,13 +183,6 @@ class Desktop:
                               timeout=timeout)
 
     # The screen ------------------------------------------------------------------------------
-
-    def gdbus(self, dest, path, method, *args):
-        r = subprocess.run(["gdbus", "call", "--session", "--dest", dest, "--object-path", path, "--method", method,
-                            *args], env=self.env, capture_output=True, text=True, timeout=10)
-        if r.returncode != 0:
-            raise RuntimeError(f"gdbus call {method} failed: {r.stderr}")
-        return r.stdout
 
     def lock(self, locked):
         """The screensaver's signal; glimmerpane takes it from any sender."""
@@ -305,15 +210,17 @@ class Desktop:
                 "width": int(field("Width")), "height": int(field("Height")),
                 "viewable": field("Map State") == "IsViewable"}
 
-    def shown_window(self, timeout=10.0):
-        """The overlay window once it is on screen, or None."""
-        def shown():
-            window = self.overlay_window()
-            return window if window and self.window_info(window)["viewable"] else None
-        return wait_until(shown, timeout)
+    def showing_window(self):
+        """The overlay window if it is on screen, else None."""
+        window = self.overlay_window()
+        return window if window and self.window_info(window)["viewable"] else None
 
-    def hidden(self, timeout=10.0):
-        return wait_until(lambda: not self.shown_window(timeout=0), timeout)
+    def shown_window(self, what, timeout=10.0):
+        """The overlay window once it is on screen; the test fails naming `what` if it is not."""
+        return wait_until(self.showing_window, what, timeout)
+
+    def wait_hidden(self, what, timeout=10.0):
+        wait_until(lambda: not self.showing_window(), what, timeout)
 
 
 class Host:

@@ -5,14 +5,12 @@ in the configuration file."""
 import json
 import os
 import signal
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import host_desktop  # noqa: E402
-from host_desktop import (ARTIST, SCREEN_HEIGHT, SCREEN_WIDTH, TITLE, artwork_of, step_at,  # noqa: E402
-                          timeline, wait_until)
+from host_desktop import ARTIST, TITLE, HostDesktop, artwork_of, step_at, timeline
+from pyfixtures.waiting import wait_until
+from pyfixtures.xvfb import SCREEN_HEIGHT, SCREEN_WIDTH
 
 
 def step_of(state):
@@ -27,7 +25,7 @@ def step_of(state):
 class PrintMode(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.desktop = host_desktop.Desktop()
+        cls.desktop = HostDesktop()
 
     @classmethod
     def tearDownClass(cls):
@@ -77,11 +75,11 @@ class PrintMode(unittest.TestCase):
         host = self.start_host()
         self.desktop.seek_to(60)
         forwards = timeline()[step_at(60500)][1]
-        self.assertTrue(wait_until(lambda: (got := host.read_line(0.5)) and got[1]["line"] == forwards, timeout=4),
-                        "did not follow the seek forwards")
+        wait_until(lambda: (got := host.read_line(0.5)) and got[1]["line"] == forwards,
+                   "the host to follow the seek forwards", timeout=4)
         self.desktop.seek_to(10)
-        back = wait_until(lambda: (got := host.read_line(0.5)) and step_of(got[1]) < step_at(30000) and got, timeout=4)
-        self.assertTrue(back, "did not follow the seek backwards")
+        wait_until(lambda: (got := host.read_line(0.5)) and step_of(got[1]) < step_at(30000),
+                   "the host to follow the seek backwards", timeout=4)
         self.assert_follows(self.follow(host, 2))
 
         self.desktop.player("Pause")
@@ -141,7 +139,7 @@ class PrintMode(unittest.TestCase):
 class OverlayMode(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.desktop = host_desktop.Desktop(display=True)
+        cls.desktop = HostDesktop(display=True)
 
     @classmethod
     def tearDownClass(cls):
@@ -154,7 +152,7 @@ class OverlayMode(unittest.TestCase):
         host = self.desktop.start_host()
         self.addCleanup(host.stop)
         self.addCleanup(lambda: os.path.exists(self.desktop.config_path) and os.remove(self.desktop.config_path))
-        self.assertTrue(wait_until(host.overlay_pid), "glimmerpane did not start")
+        wait_until(host.overlay_pid, "glimmerpane to start", timeout=10)
         self.wait_for_lock_listener()
         time.sleep(max(0.0, started + 1.2 - time.monotonic()))
         self.desktop.player("Pause")
@@ -163,20 +161,18 @@ class OverlayMode(unittest.TestCase):
         return host
 
     def wait_for_lock_listener(self):
-        rules = lambda: self.desktop.gdbus("org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                           "org.freedesktop.DBus.Debug.Stats.GetAllMatchRules")
-        self.assertTrue(wait_until(lambda: "member='ActiveChanged'" in rules()), "glimmerpane does not listen")
+        wait_until(lambda: any("member='ActiveChanged'" in rule for rule in self.desktop.match_rules()),
+                   "glimmerpane to listen for locks", timeout=10)
 
     def lock_shows_panel(self):
         """glimmerpane hides the overlay on a lock; the host must answer with the state."""
         self.desktop.lock(True)
-        window = self.desktop.shown_window()
-        self.assertIsNotNone(window, "a lock did not show the panel")
+        window = self.desktop.shown_window("the panel shown on a lock")
         return self.desktop.window_info(window)
 
     def unlock(self):
         self.desktop.lock(False)
-        self.assertTrue(self.desktop.hidden(), "the panel stayed after the unlock")
+        self.desktop.wait_hidden("the panel to leave on the unlock")
 
     def test_lock_shows_the_panel_and_a_drag_in_the_preview_is_saved(self):
         self.start_host()
@@ -188,8 +184,7 @@ class OverlayMode(unittest.TestCase):
 
         preview = self.desktop.run_host("--preview")
         self.assertEqual(preview.returncode, 0, preview.stderr)
-        window = self.desktop.shown_window()
-        self.assertIsNotNone(window, "the preview did not show")
+        window = self.desktop.shown_window("the preview shown")
         info = self.desktop.window_info(window)
         x, y = info["x"] + 12, info["y"] + info["height"] - 12
         self.desktop.xdotool("mousemove", str(x), str(y), "mousedown", "1")
@@ -204,8 +199,7 @@ class OverlayMode(unittest.TestCase):
                     return json.load(f)
             except (OSError, ValueError):
                 return None
-        config = wait_until(saved, timeout=5)
-        self.assertIsNotNone(config, "the dragged position was not saved")
+        config = wait_until(saved, "the dragged position saved", timeout=5)
         dragged = self.desktop.window_info(window)
         self.assertEqual((dragged["x"], dragged["y"]), (info["x"] - 240, info["y"] - 160))
         self.assertAlmostEqual(config["positionX"], (dragged["x"] + dragged["width"] / 2) / SCREEN_WIDTH, places=6)
@@ -221,8 +215,8 @@ class OverlayMode(unittest.TestCase):
         host = self.start_host()
         first = host.overlay_pid()
         os.kill(first, signal.SIGKILL)
-        second = wait_until(lambda: (pid := host.overlay_pid()) != first and pid, timeout=10)
-        self.assertTrue(second, "glimmerpane was not started again")
+        second = wait_until(lambda: (pid := host.overlay_pid()) != first and pid,
+                            "glimmerpane started again", timeout=10)
         self.wait_for_lock_listener()
         self.lock_shows_panel()
         self.unlock()

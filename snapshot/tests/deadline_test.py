@@ -12,7 +12,8 @@ import subprocess
 import sys
 import unittest
 
-from desktop import MPRIS_PREFIX, Desktop, wait_until
+from players import MPRIS_PREFIX, WAIT_S, PlayerDesktop
+from pyfixtures.waiting import wait_until
 from snaprun import Host
 
 BUILD_DIR = None
@@ -38,10 +39,11 @@ def titles(outcome):
 def start_crowd(desktop, prefix, count, *options):
     """Starts `count` players in one process (see player_crowd.py); returns
     their bus names, sorted."""
-    pid = desktop._start(["/usr/bin/python3", CROWD] + list(options) +
-                         [MPRIS_PREFIX + prefix, str(count)])
-    return wait_until(lambda: len(desktop.names_of(pid)) == count and desktop.names_of(pid),
-                      f"{count} players of {prefix}")
+    pid = desktop.start_player(["/usr/bin/python3", CROWD] + list(options) +
+                               [MPRIS_PREFIX + prefix, str(count)])
+    # Hundreds of connections take a while on a busy machine.
+    return wait_until(lambda: len(names := desktop.names_of(pid)) == count and names,
+                      f"{count} players of {prefix}", timeout=4 * WAIT_S)
 
 
 class DesktopCase(unittest.TestCase):
@@ -54,16 +56,16 @@ class DesktopCase(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.desktop = Desktop()
+        cls.desktop = PlayerDesktop()
         try:
             cls.start_players(cls.desktop)
         except BaseException:
-            cls.desktop.close()
+            cls.desktop.stop()
             raise
 
     @classmethod
     def tearDownClass(cls):
-        cls.desktop.close()
+        cls.desktop.stop()
 
 
 class SlowAndSilentPlayers(DesktopCase):
@@ -136,10 +138,10 @@ class BusyMachine(DesktopCase):
 
 class HungBus(unittest.TestCase):
     def test_a_stopped_bus_daemon_fails_at_the_deadline(self):
-        desktop = Desktop()
-        self.addCleanup(desktop.close)
-        os.kill(desktop.bus_pid, signal.SIGSTOP)
-        self.addCleanup(os.kill, desktop.bus_pid, signal.SIGCONT)
+        desktop = PlayerDesktop()
+        self.addCleanup(desktop.stop)
+        os.kill(desktop.session_pid, signal.SIGSTOP)
+        self.addCleanup(os.kill, desktop.session_pid, signal.SIGCONT)
         outcome = snapshot(desktop)
         self.assertEqual((outcome.stdout, outcome.status), (b"", 1))
         self.assertGreaterEqual(outcome.elapsed, DEADLINE_FLOOR_S)

@@ -9,6 +9,7 @@ import subprocess
 import sys
 import unittest
 
+from pyfixtures.desktop import no_desktop_env
 from snaprun import HOST_LIMIT_S, Host, Layout
 
 BUILD_DIR = None
@@ -29,7 +30,7 @@ class Delivery(unittest.TestCase):
         self.layout.script(SCRIPT)
 
     def status_with(self, stdout, preexec_fn=None):
-        env = dict(os.environ)
+        env = no_desktop_env()  # the scripted service needs no bus, and must not reach the machine's
         command = Host("preload", SANITIZER_RUNTIME).command(self.layout.library, env)
         done = subprocess.run(command, env=env, stdout=stdout, preexec_fn=preexec_fn,
                               timeout=HOST_LIMIT_S)

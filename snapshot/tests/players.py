@@ -33,18 +33,12 @@ class PlayerDesktop(Desktop):
         super().__init__()
         self.players = []
 
-    def _start(self, command):
-        """Starts `command` under a time limit; returns its pid."""
-        process = subprocess.Popen(["timeout", PLAYER_LIFETIME_S] + command, env=self.env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        try:
-            pid = wait_until(lambda: _child_pid(process.pid), f"{command[0]} to start",
-                             timeout=WAIT_S)
-        except BaseException:
-            process.kill()
-            process.wait(timeout=10)
-            raise
-        self.add_cleanup(lambda: (self.stop_player(pid), process.wait(timeout=10)))
+    def start_player(self, command):
+        """Starts a player process (`command`) under a time limit; returns its pid."""
+        process = self.start(command, PLAYER_LIFETIME_S, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        pid = wait_until(lambda: _child_pid(process.pid), f"{command[0]} to start", timeout=WAIT_S)
+        # The player first (frozen ones too), then its time limit with the desktop.
+        self.add_cleanup(lambda: self.stop_player(pid))
         self.players.append(pid)
         return pid
 
@@ -74,7 +68,7 @@ class PlayerDesktop(Desktop):
         """Starts mpv playing a tagged file; returns (pid, bus name) once
         the player reports the file's title (not its file name)."""
         media = tagged_file(self.dir, title, artist, album)
-        mpv_pid = self._start(["mpv", "--no-config", "--ao=null", "--vo=null",
+        mpv_pid = self.start_player(["mpv", "--no-config", "--ao=null", "--vo=null",
                                f"--script={MPV_SCRIPT}", media])
         [name] = wait_until(lambda: self.names_of(mpv_pid), "mpv's bus name", timeout=WAIT_S)
         wait_until(lambda: self.title_of(name) == title, "mpv's title", timeout=WAIT_S)
@@ -82,7 +76,7 @@ class PlayerDesktop(Desktop):
 
     def start_stub(self, title, names, playing=False, player_delay_ms=0):
         options = (["--playing"] if playing else []) + [f"--player-delay-ms={player_delay_ms}"]
-        stub_pid = self._start(["/usr/bin/python3", STUB_PLAYER] + options + [title] + names)
+        stub_pid = self.start_player(["/usr/bin/python3", STUB_PLAYER] + options + [title] + names)
         wait_until(lambda: len(self.names_of(stub_pid)) == len(names), "the stub's names",
                    timeout=WAIT_S)
         return stub_pid

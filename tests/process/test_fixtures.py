@@ -1,6 +1,7 @@
 """The shared desktop fixture leaves nothing behind: every test above stands on it ending its buses,
 mocks and X server, and on it handing the process's bus variables back, also when it fails to start."""
 import os
+import subprocess
 import unittest
 from unittest import mock
 
@@ -53,8 +54,9 @@ class DesktopCleanup(unittest.TestCase):
                 try:
                     desktop.start_logind()
                     desktop.start_screensaver(True)
+                    desktop.start(["sleep", "60"])
                     self.assertEqual(len(processes_mentioning(desktop.dir)), 2, "a session and a system bus")
-                    started = 2 + (1 if display else 0)  # two mocks, the X server
+                    started = 3 + (1 if display else 0)  # two mocks, a program, the X server
                     self.assertEqual(len(live_children()), len(before_children) + started)
                     self.assertEqual(os.environ["DBUS_SESSION_BUS_ADDRESS"], desktop.env["DBUS_SESSION_BUS_ADDRESS"])
                     self.assertEqual(desktop.env.get("DISPLAY") is not None, display)
@@ -85,6 +87,19 @@ class DesktopCleanup(unittest.TestCase):
         self.assertEqual(bus_variables(), before_env)
         with Desktop() as desktop:
             self.assertTrue(os.path.isdir(desktop.dir))
+
+    def test_a_killed_x_server_comes_back_on_the_same_display(self):
+        serves = lambda env: subprocess.run(["xdpyinfo"], env=env, capture_output=True, timeout=10).returncode == 0
+        with Desktop(display=True) as desktop:
+            display = desktop.display
+            self.assertTrue(serves(desktop.env))
+            desktop.xvfb.kill()
+            self.assertFalse(serves(desktop.env), "the killed server still answers")
+            desktop.xvfb.restart()
+            self.assertEqual(desktop.xvfb.display, display)
+            self.assertTrue(serves(desktop.env), "no server on the display after the restart")
+            restarted = desktop.xvfb.proc
+        self.assertIsNotNone(restarted.poll(), "the restarted server outlived the desktop")
 
     def test_only_one_desktop_at_a_time(self):
         with Desktop():

@@ -3,16 +3,14 @@ that keep their own window on top (a real i3lock), another client lowering the p
 overlays locked at once, and the close button acting on release."""
 import ctypes
 import os
-import signal
 import subprocess
-import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import desktop_env  # noqa: E402
-import harness  # noqa: E402
-from desktop_env import SCREEN_HEIGHT, wait_until  # noqa: E402
+from overlay_desktop import OverlayDesktop
+from pyfixtures.processes import stop_process
+from pyfixtures.waiting import wait_until
+from pyfixtures.xvfb import SCREEN_HEIGHT
 
 PREVIEW = {"visible": True, "preview": True, "line": "Under the glass"}
 LOCKED_STATE = {"visible": True, "line": "Under the glass"}
@@ -46,7 +44,7 @@ def lower_window(display, window):
 
 class WindowServerTest(unittest.TestCase):
     def setUp(self):
-        self.desktop = desktop_env.Desktop()
+        self.desktop = OverlayDesktop()
         self.addCleanup(self.desktop.stop)
         self.overlay = self.start_overlay()
 
@@ -58,14 +56,13 @@ class WindowServerTest(unittest.TestCase):
 
     def start(self, argv):
         proc = subprocess.Popen(argv, env=self.desktop.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(harness.stop_process, proc)
+        self.addCleanup(stop_process, proc)
         return proc
 
     def show(self, state, overlay=None):
         (overlay or self.overlay).send(state)
-        window = wait_until(self.desktop.overlay_window)
-        self.assertIsNotNone(window, "no overlay window")
-        self.assertTrue(self.desktop.wait_viewable(window, True), "the overlay did not come on screen")
+        window = wait_until(self.desktop.overlay_window, "the overlay window")
+        self.desktop.wait_viewable(window, True, "the overlay to come on screen")
         return window
 
     def lock(self, *overlays):
@@ -90,7 +87,7 @@ class CloseButtonTest(WindowServerTest):
         self.assertTrue(self.desktop.window_info(window)["viewable"], "a press alone closed the preview")
         self.desktop.xdotool("mouseup", "1")
         self.assertEqual(self.overlay.read_event(5), {"previewClosed": True})
-        self.assertTrue(self.desktop.wait_viewable(window, False), "the preview stayed on screen")
+        self.desktop.wait_viewable(window, False, "the preview to leave the screen")
 
     def test_moving_off_before_release_cancels(self):
         window = self.show(PREVIEW)
@@ -104,14 +101,14 @@ class StackingTest(WindowServerTest):
     def test_panel_lowered_by_another_client_comes_back_on_top(self):
         self.lock()
         cover = self.start(["xmessage", "-geometry", f"400x200+{LEFT - 20}+{TOP - 20}", "below the overlay"])
-        self.assertTrue(wait_until(lambda: len(self.desktop.stacking_order()) > 0), cover)
+        wait_until(lambda: len(self.desktop.stacking_order()) > 0, f"a window of {cover.args}")
         window = self.show(LOCKED_STATE)
-        self.assertTrue(wait_until(lambda: len(self.desktop.stacking_order()) > 1
-                                   and self.desktop.stacking_order()[0] == window))
+        wait_until(lambda: len(self.desktop.stacking_order()) > 1 and self.desktop.stacking_order()[0] == window,
+                   "the panel on top of the other window")
 
         lower_window(self.desktop.display, window)
-        on_top = wait_until(lambda: self.desktop.stacking_order()[0] == window, timeout=3)
-        self.assertTrue(on_top, f"stacking {self.desktop.stacking_order()} keeps {window} lowered")
+        wait_until(lambda: self.desktop.stacking_order()[0] == window,
+                   f"the lowered panel {window} back on top", timeout=3)
         self.expect_no_event()
 
     def test_a_locker_that_raises_itself_makes_the_panel_yield_once(self):
@@ -119,7 +116,7 @@ class StackingTest(WindowServerTest):
         window = self.show(LOCKED_STATE)
         self.start(["i3lock", "-n"])
         self.assertEqual(self.overlay.read_event(5), SPACE_ERROR)
-        self.assertTrue(self.desktop.wait_viewable(window, False), "the panel stayed on the locker")
+        self.desktop.wait_viewable(window, False, "the panel to yield to the locker")
 
         # The war is over: no raising, no flicker, no CPU, and no second report in this lock.
         samples = [self.desktop.window_info(window)["viewable"] for _ in range(10)]
@@ -133,10 +130,8 @@ class StackingTest(WindowServerTest):
         self.lock(self.overlay, second)
         self.overlay.send(LOCKED_STATE)
         second.send(dict(LOCKED_STATE, positionY=0.6))
-        both = wait_until(lambda: [w for w in self.desktop.stacking_order()
-                                   if self.desktop.window_info(w)["viewable"]], timeout=5)
-        self.assertTrue(wait_until(lambda: len([w for w in self.desktop.stacking_order()
-                                                if self.desktop.window_info(w)["viewable"]]) == 2), both)
+        wait_until(lambda: len([w for w in self.desktop.stacking_order()
+                                if self.desktop.window_info(w)["viewable"]]) == 2, "both panels shown")
         pids = (self.overlay.proc.pid, second.proc.pid)
         before = sum(cpu_seconds(pid) for pid in pids)
         time.sleep(2)
@@ -147,19 +142,7 @@ class StackingTest(WindowServerTest):
 
 class ServerLossTest(WindowServerTest):
     def kill_server(self):
-        xvfb = self.desktop.xvfb
-        xvfb.proc.send_signal(signal.SIGKILL)
-        xvfb.proc.wait(timeout=5)
-
-    def restart_server(self):
-        """A new X server on the same display number, as after a crash of the first."""
-        number = self.desktop.display.lstrip(":")
-        for leftover in (f"/tmp/.X{number}-lock", f"/tmp/.X11-unix/X{number}"):
-            if os.path.exists(leftover):
-                os.unlink(leftover)
-        proc = self.start(["Xvfb", self.desktop.display, "-screen", "0", "1440x900x24", "-nolisten", "tcp"])
-        self.assertTrue(wait_until(lambda: os.path.exists(f"/tmp/.X11-unix/X{number}"), timeout=10))
-        return proc
+        self.desktop.xvfb.kill()
 
     def expect_alive_and_following(self):
         """Lines are still applied, lock events still flow, end of input ends it with 0 and no word."""
@@ -191,14 +174,13 @@ class ServerLossTest(WindowServerTest):
         self.show(LOCKED_STATE)
         self.kill_server()
         time.sleep(1)
-        self.restart_server()
-        window = wait_until(self.desktop.overlay_window, timeout=15)
-        self.assertIsNotNone(window, "no window on the new server")
-        self.assertTrue(self.desktop.wait_viewable(window, True))
+        self.desktop.xvfb.restart()
+        window = wait_until(self.desktop.overlay_window, "a window on the new server", timeout=15)
+        self.desktop.wait_viewable(window, True, "the panel shown on the new server")
         # Held by a new lock-screen space on the new server: a window mapped later goes below.
         self.start(["xmessage", "-geometry", f"400x200+{LEFT - 20}+{TOP - 20}", "covering the overlay"])
-        self.assertTrue(wait_until(lambda: len(self.desktop.stacking_order()) > 1
-                                   and self.desktop.stacking_order()[0] == window))
+        wait_until(lambda: len(self.desktop.stacking_order()) > 1 and self.desktop.stacking_order()[0] == window,
+                   "the panel above the window mapped later")
         self.expect_no_event()
 
 

@@ -15,6 +15,8 @@ BUS_VARIABLES = {"session": "DBUS_SESSION_BUS_ADDRESS", "system": "DBUS_SYSTEM_B
 DESKTOP_VARIABLES = (*BUS_VARIABLES.values(), "DISPLAY", "WAYLAND_DISPLAY")
 SCREENSAVER = "org.freedesktop.ScreenSaver"
 SCREENSAVER_PATH = "/org/freedesktop/ScreenSaver"
+# What a program started on the desktop may live at most, whatever happens to the test.
+LIFETIME_S = 300
 
 # No service directory: nothing is started on demand, so only what a test starts is on the bus
 # (the machine's service files would start, e.g., playerctld or dconf on it).
@@ -50,8 +52,9 @@ def no_desktop_env(**extra):
 class Desktop:
     """A session bus and a "system" bus of its own (a dbus-daemon each), an X server when
     `display` is true (its screen `screen` pixels wide and high when given), and the mock services a
-    test starts on them. `env` is the environment of
-    a program on this desktop, `dir` a folder of its own.
+    test starts on them. `env` is the environment of a program on this desktop (callers may add to
+    it), `dir` a folder of its own; `session_pid` and `system_pid` are the bus daemons (a test may
+    freeze one), `xvfb` the X server or None.
 
     One at a time: while it lives, its buses are also this process's (os.environ), which is where
     dbusmock's DBusTestCase helpers look for them. stop() ends everything it started, last first,
@@ -68,8 +71,10 @@ class Desktop:
         try:
             self.dir = tempfile.mkdtemp(prefix="gp-desktop-")
             self._stops.append(lambda: shutil.rmtree(self.dir, ignore_errors=True))
-            session, system = self._start_bus("session"), self._start_bus("system")
-            self.display = self._start_xvfb(screen) if display else None
+            session, self.session_pid = self._start_bus("session")
+            system, self.system_pid = self._start_bus("system")
+            self.xvfb = self._start_xvfb(screen) if display else None
+            self.display = self.xvfb.display if display else None
             self.env = no_desktop_env(DBUS_SESSION_BUS_ADDRESS=session, DBUS_SYSTEM_BUS_ADDRESS=system,
                                       DISPLAY=self.display)
             self.session_bus = self._connect(session)
@@ -98,6 +103,14 @@ class Desktop:
                 failure = failure or e
         if failure:
             raise failure
+
+    def start(self, argv, lifetime_s=LIFETIME_S, **popen_options):
+        """Starts a program on this desktop under a time limit of its own (`timeout`), so that it
+        ends even if the test never stops it; it is stopped with the desktop. Answers the Popen of
+        the `timeout` process."""
+        proc = subprocess.Popen(["timeout", str(lifetime_s), *argv], env=self.env, **popen_options)
+        self.add_cleanup(lambda: stop_process(proc))
+        return proc
 
     # Mock services ---------------------------------------------------------------------------
 
@@ -144,7 +157,7 @@ class Desktop:
             capture_output=True, text=True, timeout=10, check=True).stdout.split()
         self.add_cleanup(lambda: stop_daemon(int(pid)))
         os.environ[BUS_VARIABLES[kind]] = address
-        return address
+        return address, int(pid)
 
     def _connect(self, address):
         bus = dbus.bus.BusConnection(address)
@@ -154,7 +167,7 @@ class Desktop:
     def _start_xvfb(self, screen):
         xvfb = Xvfb(screen) if screen else Xvfb()
         self.add_cleanup(xvfb.stop)
-        return xvfb.display
+        return xvfb
 
     @staticmethod
     def _forget(saved):

@@ -12,14 +12,42 @@ START_LIMIT_S = 10
 
 class Xvfb:
     """Xvfb on a display number it chooses itself (-displayfd), so that parallel runs never
-    collide; `display` is ":N". `screen` is the screen's (width, height) in pixels."""
+    collide; `display` is ":N". `screen` is the screen's (width, height) in pixels. It can be
+    killed like a crashed server and started again on the same display, as a desktop's X server
+    comes back after a crash."""
 
     def __init__(self, screen=(SCREEN_WIDTH, SCREEN_HEIGHT)):
-        width, height = screen
+        self.screen = screen
+        self.display = ":" + self._start([])
+
+    def kill(self):
+        """Ends the server at once, as a crash would: its clients lose their connection."""
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait(timeout=5)
+
+    def restart(self):
+        """A new server on the same display, once it accepts clients; the old one is killed first."""
+        self.kill()
+        number = self.display.lstrip(":")
+        # A killed server leaves its lock file and socket behind.
+        for leftover in (f"/tmp/.X{number}-lock", f"/tmp/.X11-unix/X{number}"):
+            try:
+                os.unlink(leftover)
+            except FileNotFoundError:
+                pass
+        self._start([self.display])
+
+    def stop(self):
+        stop_process(self.proc)
+
+    def _start(self, display_argument):
+        """Starts Xvfb and waits until it says which display it serves; answers the number."""
         read_end, write_end = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
-             "-nolisten", "tcp"], pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            ["Xvfb", *display_argument, "-displayfd", str(write_end), "-screen", "0",
+             f"{self.screen[0]}x{self.screen[1]}x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         try:
             number = _read_line(read_end, START_LIMIT_S)
@@ -28,10 +56,7 @@ class Xvfb:
         if not number:
             self.stop()
             raise RuntimeError("Xvfb gave no display")
-        self.display = ":" + number
-
-    def stop(self):
-        stop_process(self.proc)
+        return number
 
 
 def _read_line(fd, timeout):

@@ -295,7 +295,8 @@ DesktopSignals::DesktopSignals(std::chrono::milliseconds budget) : impl_(std::ma
       if (answer) locked = locked.value_or(false) || *answer;
     }
   }
-  listener.desktopLocked = locked;
+  // The start-up answer is not a signal: the first lock or unlock a source announces is reported
+  // even when it says what start-up found, as the host expects an event for every notification.
   impl.lockedAtStart = locked.value_or(false);
 }
 
