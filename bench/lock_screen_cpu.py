@@ -13,9 +13,12 @@ import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "process"))
-import desktop_env  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(HERE, "..", "tests", "process"), os.path.join(HERE, "..", "tests")]
 import harness  # noqa: E402
+from overlay_desktop import OverlayDesktop  # noqa: E402
+from pyfixtures.processes import stop_process  # noqa: E402
+from pyfixtures.waiting import wait_until  # noqa: E402
 
 
 def cpu_seconds(pid):
@@ -26,14 +29,14 @@ def cpu_seconds(pid):
 
 def measure(install_dir, seconds):
     harness.INSTALL_DIR = install_dir
-    desktop = desktop_env.Desktop(locked_at_start=True)
+    desktop = OverlayDesktop(locked_at_start=True)
     locker = overlay = None
     try:
         overlay, ready = desktop.start_overlay()
         assert ready == {"ready": True, "locked": True}, ready
         overlay.send({"visible": True, "line": "Under the glass"})
-        window = desktop_env.wait_until(desktop.overlay_window)
-        assert window and desktop.wait_viewable(window, True), "the overlay did not come on screen"
+        window = wait_until(desktop.overlay_window, "the overlay's window")
+        desktop.wait_viewable(window, True, "the overlay to come on screen")
         locker = subprocess.Popen(["i3lock", "-n"], env=desktop.env, stdout=subprocess.DEVNULL,
                                   stderr=subprocess.DEVNULL)
         time.sleep(1)  # the locker's window is up and any fight has started
@@ -47,7 +50,7 @@ def measure(install_dir, seconds):
         return used, events
     finally:
         if locker:
-            harness.stop_process(locker)
+            stop_process(locker)
         if overlay:
             overlay.stop()
         desktop.stop()
