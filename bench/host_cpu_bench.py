@@ -16,7 +16,8 @@ import sys
 import time
 import zlib
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "glimmerpane-host", "tests"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(HERE, "..", "glimmerpane-host", "tests"), os.path.join(HERE, "..", "tests")]
 import host_desktop  # noqa: E402
 
 def cpu_seconds(pid):
@@ -73,7 +74,7 @@ def noisy_png(size):
 def main():
     host_desktop.INSTALL_DIR = os.path.abspath(sys.argv[1])
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 30
-    desktop = host_desktop.Desktop()
+    desktop = host_desktop.HostDesktop()
     try:
         # A cover close to the largest that fits in a state line, so each line carries ~200 KB.
         cover = noisy_png(256)
