@@ -12,7 +12,7 @@ import subprocess
 import sys
 import unittest
 
-from players import MPRIS_PREFIX, WAIT_S, PlayerDesktop
+from players import MPRIS_PREFIX, WAIT_S, DesktopCase, PlayerDesktop
 from pyfixtures.waiting import wait_until
 from snaprun import Host
 
@@ -44,28 +44,6 @@ def start_crowd(desktop, prefix, count, *options):
     # Hundreds of connections take a while on a busy machine.
     return wait_until(lambda: len(names := desktop.names_of(pid)) == count and names,
                       f"{count} players of {prefix}", timeout=4 * WAIT_S)
-
-
-class DesktopCase(unittest.TestCase):
-    """A private desktop for the class's tests with the players that
-    start_players starts, closed after the last test."""
-
-    @classmethod
-    def start_players(cls, desktop):
-        raise NotImplementedError
-
-    @classmethod
-    def setUpClass(cls):
-        cls.desktop = PlayerDesktop()
-        try:
-            cls.start_players(cls.desktop)
-        except BaseException:
-            cls.desktop.stop()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.stop()
 
 
 class SlowAndSilentPlayers(DesktopCase):

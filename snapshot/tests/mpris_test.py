@@ -8,7 +8,7 @@ import signal
 import sys
 import unittest
 
-from players import MPRIS_PREFIX, WAIT_S, PlayerDesktop
+from players import MPRIS_PREFIX, WAIT_S, DesktopCase
 from pyfixtures.waiting import wait_until
 from snaprun import Host
 
@@ -29,28 +29,6 @@ def by_title(outcome):
 
 def playerctl_position(desktop, name):
     return float(desktop.playerctl("-p", name[len(MPRIS_PREFIX):], "position"))
-
-
-class DesktopCase(unittest.TestCase):
-    """A private desktop shared by the class's tests, with the players that
-    start_players starts; closed, players and all, after the last test."""
-
-    @classmethod
-    def start_players(cls, desktop):
-        raise NotImplementedError
-
-    @classmethod
-    def setUpClass(cls):
-        cls.desktop = PlayerDesktop()
-        try:
-            cls.start_players(cls.desktop)
-        except BaseException:
-            cls.desktop.stop()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.stop()
 
 
 class OnePlayer(DesktopCase):

@@ -5,6 +5,7 @@ Every player runs under a time limit of its own and is stopped with the desktop.
 import os
 import signal
 import subprocess
+import unittest
 
 from pyfixtures.desktop import Desktop
 from pyfixtures.waiting import wait_until
@@ -94,3 +95,25 @@ def _child_pid(pid):
     except FileNotFoundError:
         return None
     return int(children[0]) if children else None
+
+
+class DesktopCase(unittest.TestCase):
+    """A private desktop shared by the class's tests, with the players that start_players
+    starts; closed, players and all, after the last test."""
+
+    @classmethod
+    def start_players(cls, desktop):
+        raise NotImplementedError
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = PlayerDesktop()
+        try:
+            cls.start_players(cls.desktop)
+        except BaseException:
+            cls.desktop.stop()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.stop()
