@@ -14,7 +14,7 @@ import unittest
 
 from players import MPRIS_PREFIX, WAIT_S, DesktopCase, PlayerDesktop
 from pyfixtures.waiting import wait_until
-from snaprun import Host
+from snaprun import test_arguments, Host
 
 BUILD_DIR = None
 SANITIZER_RUNTIME = ""
@@ -126,8 +126,5 @@ class HungBus(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    BUILD_DIR = sys.argv[1]
-    rest = sys.argv[2:]
-    if rest and rest[0].startswith("/"):
-        SANITIZER_RUNTIME = rest.pop(0)
+    BUILD_DIR, SANITIZER_RUNTIME, rest = test_arguments(sys.argv[1:])
     unittest.main(argv=[sys.argv[0]] + rest)

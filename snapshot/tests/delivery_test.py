@@ -10,7 +10,7 @@ import sys
 import unittest
 
 from pyfixtures.desktop import no_desktop_env
-from snaprun import HOST_LIMIT_S, Host, Layout
+from snaprun import test_arguments, HOST_LIMIT_S, Host, Layout
 
 BUILD_DIR = None
 SANITIZER_RUNTIME = ""
@@ -61,8 +61,5 @@ class Delivery(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    BUILD_DIR = sys.argv[1]
-    rest = sys.argv[2:]
-    if rest and rest[0].startswith("/"):
-        SANITIZER_RUNTIME = rest.pop(0)
+    BUILD_DIR, SANITIZER_RUNTIME, rest = test_arguments(sys.argv[1:])
     unittest.main(argv=[sys.argv[0]] + rest)

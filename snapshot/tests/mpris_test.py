@@ -10,7 +10,7 @@ import unittest
 
 from players import MPRIS_PREFIX, WAIT_S, DesktopCase
 from pyfixtures.waiting import wait_until
-from snaprun import Host
+from snaprun import test_arguments, Host
 
 BUILD_DIR = None
 SANITIZER_RUNTIME = ""
@@ -157,8 +157,5 @@ class NoBus(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    BUILD_DIR = sys.argv[1]
-    rest = sys.argv[2:]
-    if rest and rest[0].startswith("/"):
-        SANITIZER_RUNTIME = rest.pop(0)
+    BUILD_DIR, SANITIZER_RUNTIME, rest = test_arguments(sys.argv[1:])
     unittest.main(argv=[sys.argv[0]] + rest)

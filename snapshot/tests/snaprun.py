@@ -68,3 +68,11 @@ class Host:
         start = time.monotonic()
         done = subprocess.run(command, env=env, stdout=subprocess.PIPE, timeout=HOST_LIMIT_S)
         return Outcome(done.stdout, done.returncode, time.monotonic() - start)
+
+
+def test_arguments(args):
+    """A test script's arguments: the build folder, then the sanitizer runtime when one is given
+    (an absolute path), then what goes to unittest."""
+    build_dir, rest = args[0], list(args[1:])
+    runtime = rest.pop(0) if rest and rest[0].startswith("/") else ""
+    return build_dir, runtime, rest
