@@ -3,9 +3,9 @@
 // and the approximation's PSNR against the exact result.
 #include <benchmark/benchmark.h>
 
-#include <ctime>
-#include <cmath>
 #include <algorithm>
+#include <cmath>
+#include <ctime>
 #include <random>
 
 #include "platform/gaussian_blur.h"
@@ -48,7 +48,8 @@ double psnr(const gp::Bitmap& a, const gp::Bitmap& b) {
   double squared = 0;
   for (std::size_t i = 0; i < a.pixels.size(); ++i) {
     for (int shift = 0; shift < 32; shift += 8) {
-      const double d = static_cast<double>((a.pixels[i] >> shift) & 0xFF) - static_cast<double>((b.pixels[i] >> shift) & 0xFF);
+      const double d =
+          static_cast<double>((a.pixels[i] >> shift) & 0xFF) - static_cast<double>((b.pixels[i] >> shift) & 0xFF);
       squared += d * d;
     }
   }

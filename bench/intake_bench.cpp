@@ -21,9 +21,17 @@ std::string artworkLine() {
   std::string bytes(216 * 1024, '\0');
   for (auto& b : bytes) b = static_cast<char>(random());
   nlohmann::json state = {
-      {"visible", true}, {"showTrack", true}, {"title", "Harbour Lights"}, {"artist", "The Evening Tides"},
-      {"line", "Golden hour over the harbour"}, {"style", "vinyl"}, {"artwork", gp::encodeBase64(bytes)},
-      {"appearance", {{"background", "art"}, {"backgroundDim", 35}, {"highlightStops", {{{"at", 0}, {"color", "#ffe29a"}}, {{"at", 1}, {"color", "#ff7eb3"}}}}}},
+      {"visible", true},
+      {"showTrack", true},
+      {"title", "Harbour Lights"},
+      {"artist", "The Evening Tides"},
+      {"line", "Golden hour over the harbour"},
+      {"style", "vinyl"},
+      {"artwork", gp::encodeBase64(bytes)},
+      {"appearance",
+       {{"background", "art"},
+        {"backgroundDim", 35},
+        {"highlightStops", {{{"at", 0}, {"color", "#ffe29a"}}, {{"at", 1}, {"color", "#ff7eb3"}}}}}},
       {"highlightWords", {{{"text", "Golden "}, {"active", true}}, {{"text", "hour "}, {"active", false}}}},
   };
   std::string line = state.dump();

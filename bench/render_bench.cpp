@@ -16,10 +16,10 @@
 #include "core/overlay.h"
 #include "host/intake.h"
 #include "platform/base64.h"
-#include "platform/image_decoder.h"
 #include "platform/headless_presenter.h"
-#include "platform/system_platform.h"
+#include "platform/image_decoder.h"
 #include "platform/png_writer.h"
+#include "platform/system_platform.h"
 
 namespace {
 

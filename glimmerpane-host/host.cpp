@@ -30,8 +30,8 @@ Host::Host(HostOptions options, std::function<void()> onFinished)
     if (config_.writable) {
       std::fprintf(stderr, "glimmerpane-host: %s: %s\n", path, problem.c_str());
     } else {
-      std::fprintf(stderr, "glimmerpane-host: %s %s; using the default settings and leaving the file as it is\n",
-                   path, problem.c_str());
+      std::fprintf(stderr, "glimmerpane-host: %s %s; using the default settings and leaving the file as it is\n", path,
+                   problem.c_str());
     }
   }
   if (!options_.print) {
@@ -100,8 +100,7 @@ void Host::onOverlayEvent(const OverlayEvent& event) {
         std::fprintf(stderr, "glimmerpane-host: glimmerpane: %s\n", event.message.c_str());
       }
       break;
-    case Kind::Unknown:
-      break;
+    case Kind::Unknown: break;
   }
 }
 
@@ -144,12 +143,15 @@ void Host::wakeAt(std::optional<double> atMs) {
   if (!atMs) return;
   double delay = std::ceil(*atMs - monotonicMs());
   auto delayMs = static_cast<guint>(std::fmax(delay, 1.0));
-  wakeTimer_ = g_timeout_add(delayMs, [](gpointer self) -> gboolean {
-    auto* host = static_cast<Host*>(self);
-    host->wakeTimer_ = 0;
-    host->refresh();
-    return G_SOURCE_REMOVE;
-  }, this);
+  wakeTimer_ = g_timeout_add(
+      delayMs,
+      [](gpointer self) -> gboolean {
+        auto* host = static_cast<Host*>(self);
+        host->wakeTimer_ = 0;
+        host->refresh();
+        return G_SOURCE_REMOVE;
+      },
+      this);
 }
 
 void Host::send(const std::string& line) {
@@ -178,9 +180,12 @@ void Host::shutdown() {
 void Host::finishWhenSnapshotEnds() {
   finishDeadlineMs_ = monotonicMs() + kSnapshotReapLimitMs;
   if (finishIfSnapshotEnded()) return;
-  finishTimer_ = g_timeout_add(10, [](gpointer self) -> gboolean {
-    return static_cast<Host*>(self)->finishIfSnapshotEnded() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
-  }, this);
+  finishTimer_ = g_timeout_add(
+      10,
+      [](gpointer self) -> gboolean {
+        return static_cast<Host*>(self)->finishIfSnapshotEnded() ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+      },
+      this);
 }
 
 bool Host::finishIfSnapshotEnded() {

@@ -42,7 +42,9 @@ PreviewService::PreviewService(std::function<void()> onShowPreview, std::functio
             g_dbus_method_invocation_return_value(invocation, nullptr);
           }
         },
-        nullptr, nullptr, {}};
+        nullptr,
+        nullptr,
+        {}};
     GError* error = nullptr;
     self->registration_ =
         g_dbus_connection_register_object(connection, kObjectPath, interfaceInfo(), &vtable, self, nullptr, &error);
@@ -62,8 +64,8 @@ PreviewService::PreviewService(std::function<void()> onShowPreview, std::functio
       self->onTaken_();
     }
   };
-  owner_ = g_bus_own_name(G_BUS_TYPE_SESSION, kBusName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, onBus, onAcquired,
-                          onLost, this, nullptr);
+  owner_ = g_bus_own_name(G_BUS_TYPE_SESSION, kBusName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE, onBus, onAcquired, onLost,
+                          this, nullptr);
 }
 
 PreviewService::~PreviewService() { g_bus_unown_name(owner_); }
@@ -82,16 +84,22 @@ int requestPreview() {
     bool done = false;
   };
   auto* connect = new Connect;
-  g_bus_get(G_BUS_TYPE_SESSION, nullptr, [](GObject*, GAsyncResult* result, gpointer data) {
-    auto* c = static_cast<Connect*>(data);
-    c->connection = g_bus_get_finish(result, &c->error);
-    c->done = true;
-    g_main_loop_quit(c->loop);
-  }, connect);
-  guint timeout = g_timeout_add(kCallTimeoutMs, [](gpointer data) -> gboolean {
-    g_main_loop_quit(static_cast<Connect*>(data)->loop);
-    return G_SOURCE_REMOVE;
-  }, connect);
+  g_bus_get(
+      G_BUS_TYPE_SESSION, nullptr,
+      [](GObject*, GAsyncResult* result, gpointer data) {
+        auto* c = static_cast<Connect*>(data);
+        c->connection = g_bus_get_finish(result, &c->error);
+        c->done = true;
+        g_main_loop_quit(c->loop);
+      },
+      connect);
+  guint timeout = g_timeout_add(
+      kCallTimeoutMs,
+      [](gpointer data) -> gboolean {
+        g_main_loop_quit(static_cast<Connect*>(data)->loop);
+        return G_SOURCE_REMOVE;
+      },
+      connect);
   g_main_loop_run(connect->loop);
   if (!connect->done) {
     // The attempt still holds `connect`; the process ends before it could answer.
@@ -109,9 +117,9 @@ int requestPreview() {
   }
 
   GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(connection, kBusName, kObjectPath, kInterface, "ShowPreview", nullptr,
-                                                nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr,
-                                                &error);
+  GVariant* reply =
+      g_dbus_connection_call_sync(connection, kBusName, kObjectPath, kInterface, "ShowPreview", nullptr, nullptr,
+                                  G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, &error);
   g_object_unref(connection);
   if (!reply) {
     std::fprintf(stderr, "glimmerpane-host: no running glimmerpane-host answered (%s)\n", error->message);

@@ -64,9 +64,7 @@ ConfigFile parseConfig(std::string_view text) {
   return file;
 }
 
-std::string configPath() {
-  return std::string(g_get_user_config_dir()) + "/glimmerpane/config.json";
-}
+std::string configPath() { return std::string(g_get_user_config_dir()) + "/glimmerpane/config.json"; }
 
 ConfigFile loadConfig(const std::string& path) {
   if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) return {};

@@ -47,8 +47,8 @@ TEST(Config, MalformedFilesGiveDefaultsAndAreNotWritable) {
     bool writable;
   };
   const Case cases[] = {
-      {"", true}, {"  \n", true}, {"{", false}, {"[]", false}, {"\"text\"", false}, {"{\"a\":1,}", false},
-      {"{} {}", false}, {"{\"positionX\": 1e400}", false},
+      {"", true},          {"  \n", true},        {"{", false},     {"[]", false},
+      {"\"text\"", false}, {"{\"a\":1,}", false}, {"{} {}", false}, {"{\"positionX\": 1e400}", false},
   };
   for (const auto& c : cases) {
     ConfigFile file = parseConfig(c.text);

@@ -18,18 +18,14 @@ TEST(Timing, LineAndWordsAtAPosition) {
     std::optional<std::int64_t> nextChange;
   };
   const Case cases[] = {
-      {0, std::nullopt, 0, 1000},   // before the first line
-      {999, std::nullopt, 0, 1000},
-      {1000, 0, 1, 1500},           // a line's first word starts with it
-      {1499, 0, 1, 1500},
-      {1500, 0, 2, 2000},
-      {2000, 0, 3, 4000},           // all words sung: the next line is the next change
-      {3999, 0, 3, 4000},
-      {4000, 1, 1, 5000},           // a plain line's words share the 3 s until the next line
-      {5000, 1, 2, 6000},
-      {6500, 1, 3, 7000},
-      {7000, 2, 0, 8000},           // a pause
-      {8000, 3, 1, std::nullopt},   // nothing changes after the last word
+      {0, std::nullopt, 0, 1000},                        // before the first line
+      {999, std::nullopt, 0, 1000}, {1000, 0, 1, 1500},  // a line's first word starts with it
+      {1499, 0, 1, 1500},           {1500, 0, 2, 2000},
+      {2000, 0, 3, 4000},                                // all words sung: the next line is the next change
+      {3999, 0, 3, 4000},           {4000, 1, 1, 5000},  // a plain line's words share the 3 s until the next line
+      {5000, 1, 2, 6000},           {6500, 1, 3, 7000},
+      {7000, 2, 0, 8000},          // a pause
+      {8000, 3, 1, std::nullopt},  // nothing changes after the last word
       {100000, 3, 1, std::nullopt},
   };
   for (const auto& c : cases) {
@@ -37,9 +33,7 @@ TEST(Timing, LineAndWordsAtAPosition) {
   }
 }
 
-TEST(Timing, NoLines) {
-  EXPECT_EQ(cueAt(Lyrics{}, 5000), Cue{});
-}
+TEST(Timing, NoLines) { EXPECT_EQ(cueAt(Lyrics{}, 5000), Cue{}); }
 
 }  // namespace
 }  // namespace gp::host

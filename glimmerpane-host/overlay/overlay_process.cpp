@@ -110,7 +110,8 @@ void OverlayProcess::spawn() {
   GSubprocessLauncher* launcher = g_subprocess_launcher_new(flags);
   // A group of its own: Ctrl-C in a terminal reaches the host alone, which then ends the child
   // in order instead of seeing it die and starting it again.
-  g_subprocess_launcher_set_child_setup(launcher, [](gpointer) { ::setpgid(0, 0); }, nullptr, nullptr);
+  g_subprocess_launcher_set_child_setup(
+      launcher, [](gpointer) { ::setpgid(0, 0); }, nullptr, nullptr);
   GError* error = nullptr;
   GSubprocess* process = g_subprocess_launcher_spawn(launcher, &error, program_.c_str(), nullptr);
   g_object_unref(launcher);
@@ -126,12 +127,15 @@ void OverlayProcess::spawn() {
 
 void OverlayProcess::scheduleRestart() {
   std::fprintf(stderr, "glimmerpane-host: starting glimmerpane again in %u s\n", restartDelayMs_ / 1000);
-  restartTimer_ = g_timeout_add(restartDelayMs_, [](gpointer self) -> gboolean {
-    auto* overlay = static_cast<OverlayProcess*>(self);
-    overlay->restartTimer_ = 0;
-    overlay->spawn();
-    return G_SOURCE_REMOVE;
-  }, this);
+  restartTimer_ = g_timeout_add(
+      restartDelayMs_,
+      [](gpointer self) -> gboolean {
+        auto* overlay = static_cast<OverlayProcess*>(self);
+        overlay->restartTimer_ = 0;
+        overlay->spawn();
+        return G_SOURCE_REMOVE;
+      },
+      this);
   restartDelayMs_ = std::min(restartDelayMs_ * 2, kMaxRestartDelayMs);
 }
 
@@ -174,12 +178,15 @@ void OverlayProcess::stop(std::function<void()> done) {
   }
   stopped_ = std::move(done);
   g_subprocess_send_signal(child_->process, SIGTERM);
-  stopTimer_ = g_timeout_add(kStopLimitMs, [](gpointer self) -> gboolean {
-    auto* overlay = static_cast<OverlayProcess*>(self);
-    overlay->stopTimer_ = 0;
-    if (overlay->child_) g_subprocess_force_exit(overlay->child_->process);
-    return G_SOURCE_REMOVE;
-  }, this);
+  stopTimer_ = g_timeout_add(
+      kStopLimitMs,
+      [](gpointer self) -> gboolean {
+        auto* overlay = static_cast<OverlayProcess*>(self);
+        overlay->stopTimer_ = 0;
+        if (overlay->child_) g_subprocess_force_exit(overlay->child_->process);
+        return G_SOURCE_REMOVE;
+      },
+      this);
 }
 
 }  // namespace gp::host

@@ -53,7 +53,6 @@ class OverlayProcess {
   unsigned restartDelayMs_ = kFirstRestartDelayMs;
   bool stopping_ = false;
   std::function<void()> stopped_;
-
 };
 
 }  // namespace gp::host

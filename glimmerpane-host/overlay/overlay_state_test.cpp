@@ -68,8 +68,8 @@ TEST_F(OverlayStateTest, WhatShowsWithoutALine) {
     if (!c.hasLyrics) media.lyrics.reset();
     Frame empty;
     if (!c.hasLyrics) frame.cue = {};
-    json state = c.hasTrack ? stateAt(c.position, c.previewing)
-                            : parse(buildStateLine(empty, config, c.previewing, false));
+    json state =
+        c.hasTrack ? stateAt(c.position, c.previewing) : parse(buildStateLine(empty, config, c.previewing, false));
     EXPECT_EQ(state["visible"], c.visible) << c.name;
     EXPECT_EQ(state["showTrack"], c.showTrack) << c.name;
     EXPECT_EQ(state["line"], c.line) << c.name;

@@ -25,9 +25,7 @@ PlayerRecord playing(double positionMs, double rate, std::string title = "Song")
 class FollowerTest : public testing::Test {
  protected:
   // Takes a snapshot whose record was made at the moment it arrived (monotonic `atMs`).
-  void snapshot(std::vector<PlayerRecord> players, double atMs) {
-    follower.onSnapshot(players, atMs, kWall);
-  }
+  void snapshot(std::vector<PlayerRecord> players, double atMs) { follower.onSnapshot(players, atMs, kWall); }
 
   // (line index or -1, active words) at monotonic `atMs`.
   std::pair<int, std::size_t> shown(double atMs) const {

@@ -12,9 +12,7 @@ void PlaybackClock::update(double positionMs, double rate, double atMs, bool sam
   rate_ = rate > 0 ? rate : 0;
 }
 
-double PlaybackClock::positionAt(double nowMs) const {
-  return anchorPositionMs_ + (nowMs - anchorAtMs_) * rate_;
-}
+double PlaybackClock::positionAt(double nowMs) const { return anchorPositionMs_ + (nowMs - anchorAtMs_) * rate_; }
 
 std::optional<double> PlaybackClock::timeOfPosition(double targetMs, double nowMs) const {
   double position = positionAt(nowMs);

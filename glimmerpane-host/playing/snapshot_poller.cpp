@@ -13,12 +13,15 @@ struct SnapshotPoller::Run {
   guint limit = 0;
 
   Run(SnapshotPoller* poller, GSubprocess* process) : owner(poller), child(process) {
-    limit = g_timeout_add(kSnapshotLimitMs, [](gpointer data) -> gboolean {
-      auto* run = static_cast<Run*>(data);
-      run->limit = 0;
-      g_subprocess_force_exit(run->child);
-      return G_SOURCE_REMOVE;
-    }, this);
+    limit = g_timeout_add(
+        kSnapshotLimitMs,
+        [](gpointer data) -> gboolean {
+          auto* run = static_cast<Run*>(data);
+          run->limit = 0;
+          g_subprocess_force_exit(run->child);
+          return G_SOURCE_REMOVE;
+        },
+        this);
     readMore();
   }
 
@@ -29,8 +32,8 @@ struct SnapshotPoller::Run {
   }
 
   void readMore() {
-    g_input_stream_read_bytes_async(g_subprocess_get_stdout_pipe(child), 65536, G_PRIORITY_DEFAULT, cancellable,
-                                    onRead, this);
+    g_input_stream_read_bytes_async(g_subprocess_get_stdout_pipe(child), 65536, G_PRIORITY_DEFAULT, cancellable, onRead,
+                                    this);
   }
 
   static void onRead(GObject* source, GAsyncResult* result, gpointer data) {
@@ -77,10 +80,13 @@ void SnapshotPoller::start() {
   if (tick_) return;
   stopped_ = false;
   poll();
-  tick_ = g_timeout_add(kSnapshotIntervalMs, [](gpointer self) -> gboolean {
-    static_cast<SnapshotPoller*>(self)->poll();
-    return G_SOURCE_CONTINUE;
-  }, this);
+  tick_ = g_timeout_add(
+      kSnapshotIntervalMs,
+      [](gpointer self) -> gboolean {
+        static_cast<SnapshotPoller*>(self)->poll();
+        return G_SOURCE_CONTINUE;
+      },
+      this);
 }
 
 void SnapshotPoller::stop() {

@@ -11,7 +11,6 @@ using Preview = HostTest;
 
 const json kPreviewLine = {{"preview", true}, {"visible", true}, {"line", "la la"}};
 
-
 // The middle of the close button, in the panel's content coordinates (the glass fills the panel).
 Point closeButtonCentre(const Overlay& overlay) {
   const Rect& button = overlay.closeButton.frame();

@@ -36,8 +36,7 @@ std::string scriptPath() {
   }
   std::string self = info.dli_fname;
   auto slash = self.rfind('/');
-  return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) +
-         "/tunewhisk-fake.json";
+  return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/tunewhisk-fake.json";
 }
 
 void spawnHelper(const nlohmann::json& command) {
@@ -49,8 +48,7 @@ void spawnHelper(const nlohmann::json& command) {
   std::vector<gchar*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr,
-               nullptr, nullptr);
+  g_spawn_sync(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 // The whole script; none when there is none.
@@ -63,8 +61,8 @@ Value readScript() {
 }
 
 // Delivers `value` on the queue after delayMs, or never.
-void answer(GMainContext* queue, const Value& script, const char* delayKey, const char* neverKey,
-            TwHandler handler, void* userData, Value value) {
+void answer(GMainContext* queue, const Value& script, const char* delayKey, const char* neverKey, TwHandler handler,
+            void* userData, Value value) {
   if (script[neverKey].number() != nullptr && *script[neverKey].number() != 0) return;
   double delay = script[delayKey].number() != nullptr ? *script[delayKey].number() : 0;
   tunewhisk::post(
@@ -76,15 +74,13 @@ void answer(GMainContext* queue, const Value& script, const char* delayKey, cons
 
 extern "C" {
 
-TW_EXPORT void MRMediaRemoteGetNowPlayingClients(GMainContext* queue, TwHandler handler,
-                                                 void* userData) {
+TW_EXPORT void MRMediaRemoteGetNowPlayingClients(GMainContext* queue, TwHandler handler, void* userData) {
   Value script = readScript();
   answer(queue, script, "clientsDelayMs", "clientsNever", handler, userData, script["clients"]);
 }
 
-TW_EXPORT void MRMediaRemoteGetNowPlayingPlayerForClient(const Value* client, const void*,
-                                                         GMainContext* queue, TwHandler handler,
-                                                         void* userData) {
+TW_EXPORT void MRMediaRemoteGetNowPlayingPlayerForClient(const Value* client, const void*, GMainContext* queue,
+                                                         TwHandler handler, void* userData) {
   const Value& script = (*client)["script"];
   Value player = script["player"];
   if (!script.dictionary() || !script.dictionary()->contains("player")) {
@@ -105,9 +101,8 @@ TW_EXPORT void MRPlayerPathCreate(const Value*, const Value* client, const Value
 #endif
 
 #ifndef TW_FAKE_WITHOUT_INFO
-TW_EXPORT void MRMediaRemoteGetNowPlayingInfoForPlayer(const Value* playerPath, const void*,
-                                                       GMainContext* queue, TwHandler handler,
-                                                       void* userData) {
+TW_EXPORT void MRMediaRemoteGetNowPlayingInfoForPlayer(const Value* playerPath, const void*, GMainContext* queue,
+                                                       TwHandler handler, void* userData) {
   const Value& script = (*playerPath)["script"];
   answer(queue, script, "infoDelayMs", "infoNever", handler, userData, script["info"]);
 }

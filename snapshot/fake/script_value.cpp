@@ -4,14 +4,11 @@ namespace tunewhisk {
 
 Value valueFromJson(const nlohmann::json& json, double nowSeconds) {
   switch (json.type()) {
-    case nlohmann::json::value_t::string:
-      return Value(json.get<std::string>());
-    case nlohmann::json::value_t::boolean:
-      return Value(json.get<bool>() ? 1.0 : 0.0);
+    case nlohmann::json::value_t::string: return Value(json.get<std::string>());
+    case nlohmann::json::value_t::boolean: return Value(json.get<bool>() ? 1.0 : 0.0);
     case nlohmann::json::value_t::number_integer:
     case nlohmann::json::value_t::number_unsigned:
-    case nlohmann::json::value_t::number_float:
-      return Value(json.get<double>());
+    case nlohmann::json::value_t::number_float: return Value(json.get<double>());
     case nlohmann::json::value_t::array: {
       List list;
       for (const auto& item : json) list.push_back(valueFromJson(item, nowSeconds));
@@ -27,8 +24,7 @@ Value valueFromJson(const nlohmann::json& json, double nowSeconds) {
       }
       return Value(std::move(dictionary));
     }
-    default:
-      return Value();
+    default: return Value();
   }
 }
 

@@ -26,8 +26,7 @@ sd_bus* messageMaker() {
     int sockets[2];
     sd_bus* made = nullptr;
     check(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) == 0);
-    check(sd_bus_new(&made) >= 0 && sd_bus_set_fd(made, sockets[0], sockets[0]) >= 0 &&
-          sd_bus_start(made) >= 0);
+    check(sd_bus_new(&made) >= 0 && sd_bus_set_fd(made, sockets[0], sockets[0]) >= 0 && sd_bus_start(made) >= 0);
     return made;
   }();
   return bus;
@@ -55,9 +54,7 @@ bool append(sd_bus_message* message, GVariant* value, std::size_t& count) {
     case 'd': return appendBasic(message, 'd', g_variant_get_double(value));
     case 's':
     case 'o':
-    case 'g':
-      return sd_bus_message_append_basic(message, type[0],
-                                         g_variant_get_string(value, nullptr)) >= 0;
+    case 'g': return sd_bus_message_append_basic(message, type[0], g_variant_get_string(value, nullptr)) >= 0;
     default: break;
   }
   char container = 0;
@@ -95,20 +92,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   if (end == nullptr) return 0;
   std::string type(reinterpret_cast<const char*>(bytes));
   std::size_t offset = type.size() + 1;
-  if (!g_variant_type_string_is_valid(type.c_str()) ||
-      !g_variant_type_is_definite(G_VARIANT_TYPE(type.c_str()))) {
+  if (!g_variant_type_string_is_valid(type.c_str()) || !g_variant_type_is_definite(G_VARIANT_TYPE(type.c_str()))) {
     return 0;
   }
   GBytes* data = g_bytes_new(bytes + offset, size - offset);
-  GVariant* given = g_variant_ref_sink(
-      g_variant_new_from_bytes(G_VARIANT_TYPE(type.c_str()), data, FALSE));
+  GVariant* given = g_variant_ref_sink(g_variant_new_from_bytes(G_VARIANT_TYPE(type.c_str()), data, FALSE));
   g_bytes_unref(data);
   GVariant* value = g_variant_get_normal_form(given);
   g_variant_unref(given);
 
   sd_bus_message* message = nullptr;
-  check(sd_bus_message_new_method_call(messageMaker(), &message, "org.example", "/", "org.example",
-                                       "M") >= 0);
+  check(sd_bus_message_new_method_call(messageMaker(), &message, "org.example", "/", "org.example", "M") >= 0);
   std::size_t count = 0;
   if (append(message, value, count) && sd_bus_message_seal(message, 1, 0) >= 0 &&
       sd_bus_message_rewind(message, 1) >= 0) {

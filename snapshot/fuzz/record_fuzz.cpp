@@ -15,9 +15,9 @@ using namespace tunewhisk;
 namespace {
 
 const char* const keys[] = {
-    infoKey::title,       infoKey::artist,       infoKey::album,     infoKey::contentItemIdentifier,
-    infoKey::duration,    infoKey::elapsedTime,  infoKey::playbackRate, infoKey::timestamp,
-    "bundleIdentifier",   "displayName",
+    infoKey::title,     infoKey::artist,      infoKey::album,        infoKey::contentItemIdentifier,
+    infoKey::duration,  infoKey::elapsedTime, infoKey::playbackRate, infoKey::timestamp,
+    "bundleIdentifier", "displayName",
 };
 
 Value anyValue(FuzzedDataProvider& data, int depth);
@@ -26,8 +26,7 @@ Dictionary anyDictionary(FuzzedDataProvider& data, int depth) {
   Dictionary dictionary;
   std::size_t count = data.ConsumeIntegralInRange<std::size_t>(0, 12);
   for (std::size_t i = 0; i < count && data.remaining_bytes() > 0; ++i) {
-    std::string key = data.ConsumeBool() ? data.PickValueInArray(keys)
-                                         : data.ConsumeRandomLengthString(16);
+    std::string key = data.ConsumeBool() ? data.PickValueInArray(keys) : data.ConsumeRandomLengthString(16);
     dictionary[key] = anyValue(data, depth + 1);
   }
   return dictionary;
@@ -52,8 +51,8 @@ Value anyValue(FuzzedDataProvider& data, int depth) {
 // Now-playing info as an MPRIS player could send it: any a{sv}.
 Value infoFromPlayerBytes(FuzzedDataProvider& data, double now) {
   std::string bytes = data.ConsumeRemainingBytesAsString();
-  GVariant* properties = g_variant_ref_sink(g_variant_new_from_data(
-      G_VARIANT_TYPE_VARDICT, bytes.data(), bytes.size(), FALSE, nullptr, nullptr));
+  GVariant* properties = g_variant_ref_sink(
+      g_variant_new_from_data(G_VARIANT_TYPE_VARDICT, bytes.data(), bytes.size(), FALSE, nullptr, nullptr));
   Value info = mpris::infoFromProperties(properties, now);
   g_variant_unref(properties);
   return info;
@@ -65,8 +64,7 @@ void check(bool condition) {
 
 std::size_t utf16Length(const std::string& text) {
   glong units = 0;
-  gunichar2* wide = g_utf8_to_utf16(text.c_str(), static_cast<glong>(text.size()), nullptr, &units,
-                                    nullptr);
+  gunichar2* wide = g_utf8_to_utf16(text.c_str(), static_cast<glong>(text.size()), nullptr, &units, nullptr);
   check(wide != nullptr);
   g_free(wide);
   return static_cast<std::size_t>(units);
@@ -84,8 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   std::optional<PlayerRecord> record = makeRecord(client, info, now);
   if (!record) return 0;
   check(record->durationMs >= 0 && record->positionMs >= 0 && record->rate >= 0);
-  for (const std::string* text : {&record->bundleIdentifier, &record->name, &record->title,
-                                  &record->artist, &record->album, &record->url}) {
+  for (const std::string* text :
+       {&record->bundleIdentifier, &record->name, &record->title, &record->artist, &record->album, &record->url}) {
     check(utf16Length(*text) <= maxTextUnits);
   }
   std::optional<std::string> json = serialise({*record});

@@ -11,8 +11,7 @@ namespace {
 sd_bus* bus = nullptr;
 
 bool wouldLaunchABus(const char* address) {
-  return std::strstr(address, "autolaunch:") != nullptr ||
-         std::strstr(address, "launchd:") != nullptr;
+  return std::strstr(address, "autolaunch:") != nullptr || std::strstr(address, "launchd:") != nullptr;
 }
 
 // A client connection to `address` on its way, or null when it cannot even

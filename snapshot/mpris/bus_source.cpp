@@ -46,8 +46,7 @@ gboolean prepare(GSource* source, gint* timeout) {
 }
 
 gboolean check(GSource* source) {
-  return g_source_query_unix_fd(source, self(source)->socket) != 0 ||
-         timeoutMs(self(source)->bus) == 0;
+  return g_source_query_unix_fd(source, self(source)->socket) != 0 || timeoutMs(self(source)->bus) == 0;
 }
 
 gboolean dispatch(GSource* source, GSourceFunc, gpointer) {

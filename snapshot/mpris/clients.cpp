@@ -53,13 +53,10 @@ void Listing::askOwners() {
   // makes room for the next name.
   for (auto ask = selection->namesToAsk(); !ask.empty(); ask = selection->namesToAsk()) {
     for (std::size_t index : ask) {
-      MethodCall getNameOwner{busDaemon, busDaemonPath, busDaemon, "GetNameOwner",
-                              selection->name(index).c_str()};
+      MethodCall getNameOwner{busDaemon, busDaemonPath, busDaemon, "GetNameOwner", selection->name(index).c_str()};
       ++pending;
       bool sent = callUntil(bus, getNameOwner, due.clients,
-                            [this, index](Outcome outcome, sd_bus_message* reply) {
-                              onOwner(index, outcome, reply);
-                            });
+                            [this, index](Outcome outcome, sd_bus_message* reply) { onOwner(index, outcome, reply); });
       if (!sent) {
         --pending;
         selection->ownerFound(index, "");
@@ -82,13 +79,11 @@ void Listing::onOwner(std::size_t index, Outcome outcome, sd_bus_message* reply)
 
 // Calls go to the player's unique name, which cannot change hands.
 void Listing::askAbout(const std::string& owner) {
-  MethodCall getAll{owner.c_str(), playerPath, "org.freedesktop.DBus.Properties", "GetAll",
-                    "org.mpris.MediaPlayer2", false};
+  MethodCall getAll{owner.c_str(), playerPath, "org.freedesktop.DBus.Properties", "GetAll", "org.mpris.MediaPlayer2",
+                    false};
   ++pending;
   bool sent = callUntil(bus, getAll, due.clients,
-                        [this, owner](Outcome outcome, sd_bus_message* reply) {
-                          onIdentity(owner, outcome, reply);
-                        });
+                        [this, owner](Outcome outcome, sd_bus_message* reply) { onIdentity(owner, outcome, reply); });
   if (!sent) --pending;
   infoByOwner[owner] = prefetchInfo(bus, owner, due.info);
 }
@@ -113,8 +108,7 @@ void Listing::finish() {
     // Silent players are left out; one that refused to tell its identity is
     // listed under its bus name.
     if (identity.outcome != Outcome::silent) {
-      clients.push_back(clientFromProperties(selection->name(player.firstName), player.owner,
-                                             identity.properties));
+      clients.push_back(clientFromProperties(selection->name(player.firstName), player.owner, identity.properties));
       listedInfo[player.owner] = infoByOwner[player.owner];
     }
     if (identity.properties != nullptr) g_variant_unref(identity.properties);
@@ -149,18 +143,17 @@ void listClients(sd_bus* bus, ListingDeadlines due, std::function<void(Value)> d
   prefetchStore().keep({});  // drops what was read ahead for an older list
   auto* listing = new Listing{bus, due, std::move(done), std::nullopt, {}, {}, 0};
   MethodCall listNames{busDaemon, busDaemonPath, busDaemon, "ListNames"};
-  bool sent = callUntil(bus, listNames, due.clients,
-                        [listing](Outcome outcome, sd_bus_message* reply) {
-                          auto names = playerNames(outcome, reply);
-                          if (!names) {
-                            listing->done(Value());
-                            delete listing;
-                            return;
-                          }
-                          listing->selection.emplace(std::move(*names), clientLimit);
-                          listing->askOwners();
-                          listing->finishWhenDone();
-                        });
+  bool sent = callUntil(bus, listNames, due.clients, [listing](Outcome outcome, sd_bus_message* reply) {
+    auto names = playerNames(outcome, reply);
+    if (!names) {
+      listing->done(Value());
+      delete listing;
+      return;
+    }
+    listing->selection.emplace(std::move(*names), clientLimit);
+    listing->askOwners();
+    listing->finishWhenDone();
+  });
   if (!sent) {
     listing->done(Value());
     delete listing;

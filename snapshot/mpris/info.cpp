@@ -22,8 +22,7 @@ struct Owned {
 
 std::optional<std::string> textOf(GVariant* value) {
   if (value == nullptr) return std::nullopt;
-  if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING) ||
-      g_variant_is_of_type(value, G_VARIANT_TYPE_OBJECT_PATH)) {
+  if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING) || g_variant_is_of_type(value, G_VARIANT_TYPE_OBJECT_PATH)) {
     return std::string(g_variant_get_string(value, nullptr));
   }
   return std::nullopt;
@@ -119,8 +118,7 @@ Value infoFromProperties(GVariant* properties, double nowSeconds) {
   put(info, infoKey::artist, namesOf(artist.variant));
   put(info, infoKey::album, textOf(album.variant));
   std::optional<std::string> location = textOf(url.variant);
-  put(info, infoKey::contentItemIdentifier,
-      location && !location->empty() ? location : textOf(trackId.variant));
+  put(info, infoKey::contentItemIdentifier, location && !location->empty() ? location : textOf(trackId.variant));
   put(info, infoKey::duration, seconds(numberOf(length.variant)));
   put(info, infoKey::elapsedTime, seconds(numberOf(position.variant)));
   info[infoKey::playbackRate] = Value(playbackRate(textOf(status.variant), rate.variant));

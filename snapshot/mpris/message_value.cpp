@@ -22,9 +22,7 @@ class Reader {
     if (sd_bus_message_peek_type(message_, &type, &contents) <= 0) return nullptr;
     switch (type) {
       case SD_BUS_TYPE_BYTE: return basic<std::uint8_t>(type, g_variant_new_byte);
-      case SD_BUS_TYPE_BOOLEAN: return basic<int>(type, [](int b) {
-          return g_variant_new_boolean(b != 0);
-        });
+      case SD_BUS_TYPE_BOOLEAN: return basic<int>(type, [](int b) { return g_variant_new_boolean(b != 0); });
       case SD_BUS_TYPE_INT16: return basic<std::int16_t>(type, g_variant_new_int16);
       case SD_BUS_TYPE_UINT16: return basic<std::uint16_t>(type, g_variant_new_uint16);
       case SD_BUS_TYPE_INT32: return basic<std::int32_t>(type, g_variant_new_int32);
@@ -58,12 +56,9 @@ class Reader {
     const char* read = nullptr;
     if (sd_bus_message_read_basic(message_, type, &read) <= 0 || read == nullptr) return nullptr;
     switch (type) {
-      case SD_BUS_TYPE_STRING:
-        return g_utf8_validate(read, -1, nullptr) ? g_variant_new_string(read) : nullptr;
-      case SD_BUS_TYPE_OBJECT_PATH:
-        return g_variant_is_object_path(read) ? g_variant_new_object_path(read) : nullptr;
-      default:
-        return g_variant_is_signature(read) ? g_variant_new_signature(read) : nullptr;
+      case SD_BUS_TYPE_STRING: return g_utf8_validate(read, -1, nullptr) ? g_variant_new_string(read) : nullptr;
+      case SD_BUS_TYPE_OBJECT_PATH: return g_variant_is_object_path(read) ? g_variant_new_object_path(read) : nullptr;
+      default: return g_variant_is_signature(read) ? g_variant_new_signature(read) : nullptr;
     }
   }
 
@@ -102,8 +97,7 @@ class Reader {
   GVariant* tuple(char type, const char* contents, int depth) {
     if (sd_bus_message_enter_container(message_, type, contents) <= 0) return nullptr;
     GVariantBuilder members;
-    g_variant_builder_init(&members, type == SD_BUS_TYPE_STRUCT ? G_VARIANT_TYPE_TUPLE
-                                                               : G_VARIANT_TYPE_DICT_ENTRY);
+    g_variant_builder_init(&members, type == SD_BUS_TYPE_STRUCT ? G_VARIANT_TYPE_TUPLE : G_VARIANT_TYPE_DICT_ENTRY);
     for (;;) {
       int atEnd = sd_bus_message_at_end(message_, false);
       if (atEnd < 0) return clear(members);

@@ -14,10 +14,9 @@ GVariant* propertiesOf(sd_bus_message* reply) {
   return readValue(reply);
 }
 
-void readPlayerInfo(sd_bus* bus, const std::string& busName, gint64 deadline,
-                    std::function<void(Value)> done) {
-  MethodCall getAll{busName.c_str(), "/org/mpris/MediaPlayer2", "org.freedesktop.DBus.Properties",
-                    "GetAll", "org.mpris.MediaPlayer2.Player", false};
+void readPlayerInfo(sd_bus* bus, const std::string& busName, gint64 deadline, std::function<void(Value)> done) {
+  MethodCall getAll{busName.c_str(), "/org/mpris/MediaPlayer2",       "org.freedesktop.DBus.Properties",
+                    "GetAll",        "org.mpris.MediaPlayer2.Player", false};
   auto answered = [done](Outcome outcome, sd_bus_message* reply) {
     GVariant* properties = outcome == Outcome::answered ? propertiesOf(reply) : nullptr;
     if (properties == nullptr) {

@@ -17,8 +17,7 @@ namespace tunewhisk::mpris {
 // not answered by `deadline` (g_get_monotonic_time() microseconds). `done`
 // runs once: on the bus's main context, or at once when the call cannot be
 // sent.
-void readPlayerInfo(sd_bus* bus, const std::string& busName, gint64 deadline,
-                    std::function<void(Value)> done);
+void readPlayerInfo(sd_bus* bus, const std::string& busName, gint64 deadline, std::function<void(Value)> done);
 
 // The a{sv} of a properties reply as a GVariant (the caller owns it), or
 // null when the reply carries something else.

@@ -34,8 +34,7 @@ bool PlayerSelection::settled() const {
 std::vector<PlayerSelection::Player> PlayerSelection::players() const {
   std::vector<Player> players;
   for (const auto& [owner, firstName] : firstNameByOwner_) players.push_back({owner, firstName});
-  std::sort(players.begin(), players.end(),
-            [](const Player& a, const Player& b) { return a.firstName < b.firstName; });
+  std::sort(players.begin(), players.end(), [](const Player& a, const Player& b) { return a.firstName < b.firstName; });
   return players;
 }
 

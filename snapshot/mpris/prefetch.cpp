@@ -23,8 +23,7 @@ void PrefetchedInfo::answer(GMainContext* queue, TwHandler handler, void* userDa
   }
 }
 
-std::shared_ptr<PrefetchedInfo> prefetchInfo(sd_bus* bus, const std::string& busName,
-                                             gint64 deadline) {
+std::shared_ptr<PrefetchedInfo> prefetchInfo(sd_bus* bus, const std::string& busName, gint64 deadline) {
   auto info = std::make_shared<PrefetchedInfo>();
   // The read holds its own reference: it settles even after the store let go.
   readPlayerInfo(bus, busName, deadline, [info](const Value& answer) { info->settle(answer); });

@@ -38,8 +38,7 @@ class PrefetchedInfo {
 
 // Starts reading the info of the player at `busName`. The read ends by itself
 // (answer, or none by `deadline`), whether or not anyone keeps the result.
-std::shared_ptr<PrefetchedInfo> prefetchInfo(sd_bus* bus, const std::string& busName,
-                                             gint64 deadline);
+std::shared_ptr<PrefetchedInfo> prefetchInfo(sd_bus* bus, const std::string& busName, gint64 deadline);
 
 // The prefetched info of each player, by the player's unique bus name, each
 // given out once: later requests for the same player read afresh.

@@ -21,16 +21,13 @@ Value ownerOnly(const Value& object) {
   return Value(Dictionary{{"owner", Value(*owner)}});
 }
 
-gint64 millisecondsFrom(gint64 start, guint milliseconds) {
-  return start + static_cast<gint64>(milliseconds) * 1000;
-}
+gint64 millisecondsFrom(gint64 start, guint milliseconds) { return start + static_cast<gint64>(milliseconds) * 1000; }
 
 }  // namespace
 
 extern "C" {
 
-TW_EXPORT void MRMediaRemoteGetNowPlayingClients(GMainContext* queue, TwHandler handler,
-                                                 void* userData) {
+TW_EXPORT void MRMediaRemoteGetNowPlayingClients(GMainContext* queue, TwHandler handler, void* userData) {
   gint64 asked = g_get_monotonic_time();
   sd_bus* bus = openSessionBus(queue);
   if (bus == nullptr) {
@@ -42,9 +39,8 @@ TW_EXPORT void MRMediaRemoteGetNowPlayingClients(GMainContext* queue, TwHandler 
   listClients(bus, due, Reply{queue, handler, userData});
 }
 
-TW_EXPORT void MRMediaRemoteGetNowPlayingPlayerForClient(const Value* client, const void*,
-                                                         GMainContext* queue, TwHandler handler,
-                                                         void* userData) {
+TW_EXPORT void MRMediaRemoteGetNowPlayingPlayerForClient(const Value* client, const void*, GMainContext* queue,
+                                                         TwHandler handler, void* userData) {
   answerOn(queue, handler, userData, ownerOnly(*client));
 }
 
@@ -52,9 +48,8 @@ TW_EXPORT void MRPlayerPathCreate(const Value*, const Value*, const Value* playe
   *path = ownerOnly(*player);
 }
 
-TW_EXPORT void MRMediaRemoteGetNowPlayingInfoForPlayer(const Value* playerPath, const void*,
-                                                       GMainContext* queue, TwHandler handler,
-                                                       void* userData) {
+TW_EXPORT void MRMediaRemoteGetNowPlayingInfoForPlayer(const Value* playerPath, const void*, GMainContext* queue,
+                                                       TwHandler handler, void* userData) {
   const std::string* owner = (*playerPath)["owner"].text();
   sd_bus* bus = sessionBus();
   if (owner == nullptr || bus == nullptr) {

@@ -22,8 +22,7 @@ std::string baseName(std::string_view path) {
 
 }  // namespace
 
-std::string preloadWithout(std::string_view preload,
-                           const std::function<bool(std::string_view entry)>& isSelf) {
+std::string preloadWithout(std::string_view preload, const std::function<bool(std::string_view entry)>& isSelf) {
   std::string kept;
   std::size_t start = 0;
   while (start <= preload.size()) {

@@ -23,8 +23,8 @@ double extrapolatedPosition(const Value& info, double rate, double nowSeconds) {
 }
 
 bool allFinite(const PlayerRecord& record) {
-  return std::isfinite(record.durationMs) && std::isfinite(record.positionMs) &&
-         std::isfinite(record.rate) && std::isfinite(record.updatedAt);
+  return std::isfinite(record.durationMs) && std::isfinite(record.positionMs) && std::isfinite(record.rate) &&
+         std::isfinite(record.updatedAt);
 }
 
 }  // namespace

@@ -9,9 +9,7 @@ namespace {
 
 std::size_t utf16Units(gunichar character) { return character > 0xFFFF ? 2 : 1; }
 
-bool isAsciiSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+bool isAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 double leadingNumeral(std::string_view text) {
   std::size_t start = 0;
@@ -19,8 +17,8 @@ double leadingNumeral(std::string_view text) {
   // from_chars takes no leading '+', which a numeral may have.
   if (start + 1 < text.size() && text[start] == '+' && text[start + 1] != '-') ++start;
   double value = 0;
-  auto [end, error] = std::from_chars(text.data() + start, text.data() + text.size(), value,
-                                      std::chars_format::general);
+  auto [end, error] =
+      std::from_chars(text.data() + start, text.data() + text.size(), value, std::chars_format::general);
   (void)end;
   return error == std::errc() ? value : 0;
 }

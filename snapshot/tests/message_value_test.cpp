@@ -29,8 +29,7 @@ class MessageValueTest : public testing::Test {
   // The message that `append` fills, sealed and ready to read.
   sd_bus_message* message(const std::function<int(sd_bus_message*)>& append) {
     sd_bus_message* made = nullptr;
-    EXPECT_GE(
-        sd_bus_message_new_method_call(bus_, &made, "org.example", "/", "org.example", "M"), 0);
+    EXPECT_GE(sd_bus_message_new_method_call(bus_, &made, "org.example", "/", "org.example", "M"), 0);
     EXPECT_GE(append(made), 0);
     EXPECT_GE(sd_bus_message_seal(made, ++cookie_, 0), 0);
     EXPECT_GE(sd_bus_message_rewind(made, 1), 0);
@@ -64,8 +63,8 @@ class MessageValueTest : public testing::Test {
 
 TEST_F(MessageValueTest, ReadsEveryBasicType) {
   std::string read = readAll([](sd_bus_message* m) {
-    return sd_bus_message_append(m, "ybnqiuxtdsog", 7, 1, -3, 4, -5, 6, INT64_C(-7),
-                                 UINT64_C(8), 2.5, "text", "/a/b", "a{sv}");
+    return sd_bus_message_append(m, "ybnqiuxtdsog", 7, 1, -3, 4, -5, 6, INT64_C(-7), UINT64_C(8), 2.5, "text", "/a/b",
+                                 "a{sv}");
   });
   EXPECT_EQ(read,
             "byte 0x07 true int16 -3 uint16 4 -5 uint32 6 int64 -7 uint64 8 2.5 'text' "
@@ -80,22 +79,17 @@ TEST_F(MessageValueTest, ReadsNestedContainers) {
   } cases[] = {
       {"player properties",
        [](sd_bus_message* m) {
-         return sd_bus_message_append(m, "a{sv}", 2, "PlaybackStatus", "s", "Playing", "Metadata",
-                                      "a{sv}", 2, "xesam:artist", "as", 2, "A", "B",
-                                      "mpris:length", "x", INT64_C(215500000));
+         return sd_bus_message_append(m, "a{sv}", 2, "PlaybackStatus", "s", "Playing", "Metadata", "a{sv}", 2,
+                                      "xesam:artist", "as", 2, "A", "B", "mpris:length", "x", INT64_C(215500000));
        },
        "{'PlaybackStatus': <'Playing'>, 'Metadata': <{'xesam:artist': <['A', 'B']>, "
        "'mpris:length': <int64 215500000>}>}"},
-      {"empty array", [](sd_bus_message* m) { return sd_bus_message_append(m, "as", 0); },
-       "@as []"},
-      {"struct in an array",
-       [](sd_bus_message* m) { return sd_bus_message_append(m, "a(si)", 2, "x", 1, "y", 2); },
+      {"empty array", [](sd_bus_message* m) { return sd_bus_message_append(m, "as", 0); }, "@as []"},
+      {"struct in an array", [](sd_bus_message* m) { return sd_bus_message_append(m, "a(si)", 2, "x", 1, "y", 2); },
        "[('x', 1), ('y', 2)]"},
-      {"variant in a variant",
-       [](sd_bus_message* m) { return sd_bus_message_append(m, "v", "v", "d", 1.5); },
+      {"variant in a variant", [](sd_bus_message* m) { return sd_bus_message_append(m, "v", "v", "d", 1.5); },
        "<<1.5>>"},
-      {"integer-keyed dictionary",
-       [](sd_bus_message* m) { return sd_bus_message_append(m, "a{ib}", 1, 3, 0); },
+      {"integer-keyed dictionary", [](sd_bus_message* m) { return sd_bus_message_append(m, "a{ib}", 1, 3, 0); },
        "{3: false}"},
   };
   for (const auto& c : cases) {

@@ -54,8 +54,7 @@ TEST(MprisInfo, RateIsZeroUnlessPlayingAtANumericRate) {
       {"{'PlaybackStatus': <'Playing'>, 'Rate': <true>}", 0},
   };
   for (const auto& c : cases) {
-    EXPECT_DOUBLE_EQ(*infoFrom(c.properties)[infoKey::playbackRate].number(), c.rate)
-        << c.properties;
+    EXPECT_DOUBLE_EQ(*infoFrom(c.properties)[infoKey::playbackRate].number(), c.rate) << c.properties;
   }
 }
 

@@ -18,9 +18,8 @@ struct Chosen {
 
 // Plays the bus: answers every question out, newest first when `reverse`,
 // until the selection settles.
-Chosen choose(const std::vector<std::string>& names,
-              const std::map<std::string, std::string>& ownerOf, std::size_t limit,
-              bool reverse = false) {
+Chosen choose(const std::vector<std::string>& names, const std::map<std::string, std::string>& ownerOf,
+              std::size_t limit, bool reverse = false) {
   PlayerSelection selection(names, limit);
   Chosen chosen;
   std::vector<std::size_t> out;
@@ -45,8 +44,7 @@ Chosen choose(const std::vector<std::string>& names,
 
 TEST(PlayerSelection, AsksNoFurtherThanTheLimitNeeds) {
   std::vector<std::string> names = {"a", "b", "c", "d", "e"};
-  std::map<std::string, std::string> owners = {
-      {"a", ":1"}, {"b", ":2"}, {"c", ":3"}, {"d", ":4"}, {"e", ":5"}};
+  std::map<std::string, std::string> owners = {{"a", ":1"}, {"b", ":2"}, {"c", ":3"}, {"d", ":4"}, {"e", ":5"}};
   Chosen chosen = choose(names, owners, 3);
   EXPECT_EQ(chosen.asked, (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(chosen.players, (std::vector<std::string>{":1@a", ":2@b", ":3@c"}));
@@ -55,8 +53,7 @@ TEST(PlayerSelection, AsksNoFurtherThanTheLimitNeeds) {
 TEST(PlayerSelection, APlayerWithTwoNamesCountsOnceUnderItsFirstName) {
   // ":2" owns "b" and "c"; with c's owner answering first, "b" still names it.
   std::vector<std::string> names = {"a", "b", "c", "d", "e"};
-  std::map<std::string, std::string> owners = {
-      {"a", ":1"}, {"b", ":2"}, {"c", ":2"}, {"d", ":4"}, {"e", ":5"}};
+  std::map<std::string, std::string> owners = {{"a", ":1"}, {"b", ":2"}, {"c", ":2"}, {"d", ":4"}, {"e", ":5"}};
   for (bool reverse : {false, true}) {
     Chosen chosen = choose(names, owners, 3, reverse);
     EXPECT_EQ(chosen.asked, (std::vector<std::string>{"a", "b", "c", "d"})) << reverse;

@@ -12,20 +12,15 @@ namespace {
 constexpr double now = 1'700'000'000.25;
 
 Value client() {
-  return Value(Dictionary{{"bundleIdentifier", Value("org.example.player")},
-                          {"displayName", Value("Example")}});
+  return Value(Dictionary{{"bundleIdentifier", Value("org.example.player")}, {"displayName", Value("Example")}});
 }
 
 // Plays at normal speed; position 10 s read at `now`.
 Dictionary playingInfo() {
-  return Dictionary{{infoKey::title, Value("Song")},
-                    {infoKey::artist, Value("Artist")},
-                    {infoKey::album, Value("Album")},
-                    {infoKey::contentItemIdentifier, Value("file:///song.ogg")},
-                    {infoKey::duration, Value(215.5)},
-                    {infoKey::elapsedTime, Value(10.0)},
-                    {infoKey::playbackRate, Value(1.0)},
-                    {infoKey::timestamp, Value(Date{now})}};
+  return Dictionary{{infoKey::title, Value("Song")},     {infoKey::artist, Value("Artist")},
+                    {infoKey::album, Value("Album")},    {infoKey::contentItemIdentifier, Value("file:///song.ogg")},
+                    {infoKey::duration, Value(215.5)},   {infoKey::elapsedTime, Value(10.0)},
+                    {infoKey::playbackRate, Value(1.0)}, {infoKey::timestamp, Value(Date{now})}};
 }
 
 struct RecordCase {
@@ -48,8 +43,7 @@ TEST(MakeRecord, ConvertsTheServiceValues) {
          EXPECT_DOUBLE_EQ(r.durationMs, 215500);
          EXPECT_DOUBLE_EQ(r.rate, 2);
        }},
-      {"artist given as a number",
-       [](Dictionary& info) { info[infoKey::artist] = Value(7.0); },
+      {"artist given as a number", [](Dictionary& info) { info[infoKey::artist] = Value(7.0); },
        [](const PlayerRecord& r) { EXPECT_EQ(r.artist, ""); }},
       {"duration spelled as text", [](Dictionary& info) { info[infoKey::duration] = Value("215.5"); },
        [](const PlayerRecord& r) { EXPECT_DOUBLE_EQ(r.durationMs, 215500); }},
@@ -81,8 +75,7 @@ TEST(MakeRecord, ConvertsTheServiceValues) {
          info[infoKey::timestamp] = Value(Date{now - 3});
        },
        [](const PlayerRecord& r) { EXPECT_DOUBLE_EQ(r.positionMs, 2000); }},
-      {"negative elapsed without extrapolation",
-       [](Dictionary& info) { info[infoKey::elapsedTime] = Value(-4.0); },
+      {"negative elapsed without extrapolation", [](Dictionary& info) { info[infoKey::elapsedTime] = Value(-4.0); },
        [](const PlayerRecord& r) { EXPECT_EQ(r.positionMs, 0); }},
       {"stamp 5 s in the future adds nothing",
        [](Dictionary& info) { info[infoKey::timestamp] = Value(Date{now + 5}); },
@@ -90,8 +83,7 @@ TEST(MakeRecord, ConvertsTheServiceValues) {
       {"stamp that is not a date is not extrapolated",
        [](Dictionary& info) { info[infoKey::timestamp] = Value(now - 3); },
        [](const PlayerRecord& r) { EXPECT_DOUBLE_EQ(r.positionMs, 10000); }},
-      {"position beyond the duration kept",
-       [](Dictionary& info) { info[infoKey::elapsedTime] = Value(300.0); },
+      {"position beyond the duration kept", [](Dictionary& info) { info[infoKey::elapsedTime] = Value(300.0); },
        [](const PlayerRecord& r) {
          EXPECT_DOUBLE_EQ(r.positionMs, 300000);
          EXPECT_DOUBLE_EQ(r.durationMs, 215500);

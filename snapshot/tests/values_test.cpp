@@ -38,8 +38,7 @@ TEST(Text, CutsAt8192Utf16Units) {
       {"exactly 8192 units", repeat("a", 8192), repeat("a", 8192)},
       {"10000 units cut", repeat("a", 10000), repeat("a", 8192)},
       {"two-byte characters count one unit", repeat("\xC3\xA9", 9000), repeat("\xC3\xA9", 8192)},
-      {"pair ending exactly at the cut kept", repeat("a", 8190) + clef + "b",
-       repeat("a", 8190) + clef},
+      {"pair ending exactly at the cut kept", repeat("a", 8190) + clef + "b", repeat("a", 8190) + clef},
       {"pair across the cut dropped whole", repeat("a", 8191) + clef + "b", repeat("a", 8191)},
       {"pairs only", repeat(clef, 5000), repeat(clef, 4096)},
   };

@@ -44,7 +44,6 @@ int ignorePresenterErrors(Display* display, XErrorEvent* error) {
 // nothing to say about it and carries on without that connection.
 int ignoreLostConnection(Display*) { return 0; }
 
-
 // The X resources' Xft.dpi as the server holds them (xrdb), with GDK_SCALE over it.
 double readDisplayScale(Display* display) {
   std::optional<std::string> dpi;
@@ -137,7 +136,9 @@ class X11Presenter : public Presenter {
   double screenHeight() const { return display_ ? DisplayHeight(display_, screen_) / scale_ : screenFrame_.height; }
   int toPixels(double points) const { return static_cast<int>(std::lround(points * scale_)); }
   // The same size the compositor gives the frame, so that the frame fills the window.
-  unsigned sizeInPixels(double points) const { return static_cast<unsigned>(std::max(1, pixelsFor(points, scale_, kMaxFrameSide))); }
+  unsigned sizeInPixels(double points) const {
+    return static_cast<unsigned>(std::max(1, pixelsFor(points, scale_, kMaxFrameSide)));
+  }
   PixelRect wholeFrame() const { return {0, 0, compositor_.frame().width, compositor_.frame().height}; }
 
   void connect(Display* display) {

@@ -6,8 +6,6 @@
 namespace tunewhisk {
 
 // Now, in seconds since 1970-01-01 00:00 UTC.
-inline double secondsSince1970() {
-  return static_cast<double>(g_get_real_time()) / G_USEC_PER_SEC;
-}
+inline double secondsSince1970() { return static_cast<double>(g_get_real_time()) / G_USEC_PER_SEC; }
 
 }  // namespace tunewhisk

@@ -65,8 +65,7 @@ namespace infoKey {
 inline constexpr const char* title = "kMRMediaRemoteNowPlayingInfoTitle";
 inline constexpr const char* artist = "kMRMediaRemoteNowPlayingInfoArtist";
 inline constexpr const char* album = "kMRMediaRemoteNowPlayingInfoAlbum";
-inline constexpr const char* contentItemIdentifier =
-    "kMRMediaRemoteNowPlayingInfoContentItemIdentifier";
+inline constexpr const char* contentItemIdentifier = "kMRMediaRemoteNowPlayingInfoContentItemIdentifier";
 inline constexpr const char* duration = "kMRMediaRemoteNowPlayingInfoDuration";
 inline constexpr const char* elapsedTime = "kMRMediaRemoteNowPlayingInfoElapsedTime";
 inline constexpr const char* playbackRate = "kMRMediaRemoteNowPlayingInfoPlaybackRate";
@@ -114,15 +113,15 @@ typedef void (*TwGetClients)(GMainContext* queue, TwHandler handler, void* userD
 #define TW_GET_CLIENTS "MRMediaRemoteGetNowPlayingClients"
 
 // Answers with the client's player, or none. `reserved` is always null.
-typedef void (*TwGetPlayerForClient)(const tunewhisk::Value* client, const void* reserved,
-                                     GMainContext* queue, TwHandler handler, void* userData);
+typedef void (*TwGetPlayerForClient)(const tunewhisk::Value* client, const void* reserved, GMainContext* queue,
+                                     TwHandler handler, void* userData);
 #define TW_GET_PLAYER_FOR_CLIENT "MRMediaRemoteGetNowPlayingPlayerForClient"
 
 // Answers with the now-playing information of the player at `playerPath`: a
 // dictionary under the kMRMediaRemoteNowPlayingInfo* keys, or anything else
 // when there is none. `reserved` is always null.
-typedef void (*TwGetInfoForPlayer)(const tunewhisk::Value* playerPath, const void* reserved,
-                                   GMainContext* queue, TwHandler handler, void* userData);
+typedef void (*TwGetInfoForPlayer)(const tunewhisk::Value* playerPath, const void* reserved, GMainContext* queue,
+                                   TwHandler handler, void* userData);
 #define TW_GET_INFO_FOR_PLAYER "MRMediaRemoteGetNowPlayingInfoForPlayer"
 
 // The player-path factory, looked up under the name of the player-path class
