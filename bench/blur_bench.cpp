@@ -8,7 +8,7 @@
 #include <ctime>
 #include <random>
 
-#include "platform/gaussian_blur.h"
+#include "platform/drawing/gaussian_blur.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/state_line.h"
-#include "platform/base64.h"
+#include "platform/base/base64.h"
 
 namespace {
 

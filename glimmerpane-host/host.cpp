@@ -5,7 +5,7 @@
 
 #include "lyrics/artwork_lookup.h"
 #include "lyrics/lyrics_lookup.h"
-#include "overlay/overlay_state.h"
+#include "pane/pane_state.h"
 
 namespace gp::host {
 
@@ -35,8 +35,8 @@ Host::Host(HostOptions options, std::function<void()> onFinished)
     }
   }
   if (!options_.print) {
-    overlay_ = std::make_unique<OverlayProcess>(options_.overlayProgram,
-                                                [this](const OverlayEvent& event) { onOverlayEvent(event); });
+    pane_ = std::make_unique<PaneProcess>(options_.paneProgram,
+                                                [this](const PaneEvent& event) { onPaneEvent(event); });
   }
 }
 
@@ -46,7 +46,7 @@ Host::~Host() {
 }
 
 void Host::start() {
-  if (overlay_) overlay_->start();
+  if (pane_) pane_->start();
   poller_.start();
 }
 
@@ -66,8 +66,8 @@ void Host::onSnapshot(std::optional<std::vector<PlayerRecord>> players) {
   refresh();
 }
 
-void Host::onOverlayEvent(const OverlayEvent& event) {
-  using Kind = OverlayEvent::Kind;
+void Host::onPaneEvent(const PaneEvent& event) {
+  using Kind = PaneEvent::Kind;
   switch (event.kind) {
     case Kind::Ready:
       locked_ = event.locked;
@@ -155,8 +155,8 @@ void Host::wakeAt(std::optional<double> atMs) {
 }
 
 void Host::send(const std::string& line) {
-  if (overlay_) {
-    overlay_->write(line);
+  if (pane_) {
+    pane_->write(line);
     return;
   }
   bool written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size() && std::fputc('\n', stdout) != EOF &&
@@ -170,8 +170,8 @@ void Host::shutdown() {
   shuttingDown_ = true;
   wakeAt(std::nullopt);
   poller_.stop();
-  if (overlay_) {
-    overlay_->stop([this] { finishWhenSnapshotEnds(); });
+  if (pane_) {
+    pane_->stop([this] { finishWhenSnapshotEnds(); });
   } else {
     finishWhenSnapshotEnds();
   }

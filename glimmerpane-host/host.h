@@ -9,8 +9,8 @@
 #include <glib.h>
 
 #include "config/config.h"
-#include "overlay/overlay_events.h"
-#include "overlay/overlay_process.h"
+#include "pane/pane_events.h"
+#include "pane/pane_process.h"
 #include "playing/follower.h"
 #include "playing/snapshot_poller.h"
 
@@ -18,7 +18,7 @@ namespace gp::host {
 
 struct HostOptions {
   bool print = false;  // write the state lines to stdout instead of running glimmerpane
-  std::string overlayProgram;
+  std::string paneProgram;
   std::string preload;  // LD_PRELOAD of a snapshot
   std::string configPath;
   std::string home;
@@ -39,7 +39,7 @@ class Host {
 
  private:
   void onSnapshot(std::optional<std::vector<PlayerRecord>> players);
-  void onOverlayEvent(const OverlayEvent& event);
+  void onPaneEvent(const PaneEvent& event);
   void savePosition(double x, double y);
   // Writes the state line if what it shows changed (always when `resend`), and sets the timer
   // for the next change. `startPreview` sends it as a preview request.
@@ -55,7 +55,7 @@ class Host {
   ConfigFile config_;
   Follower follower_;
   SnapshotPoller poller_;
-  std::unique_ptr<OverlayProcess> overlay_;
+  std::unique_ptr<PaneProcess> pane_;
   std::string lastContent_;
   double previewUntilMs_ = 0;  // monotonic; glimmerpane shows its preview until then
   guint wakeTimer_ = 0;

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "config/config.h"
-#include "overlay/line_buffer.h"
-#include "overlay/overlay_events.h"
-#include "overlay/overlay_state.h"
+#include "pane/line_buffer.h"
+#include "pane/pane_events.h"
+#include "pane/pane_state.h"
 #include "playing/player_choice.h"
 
 using namespace gp::host;
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
     case 2: {
-      LineBuffer lines(4096, [](std::string_view line) { parseOverlayEvent(line); });
+      LineBuffer lines(4096, [](std::string_view line) { parsePaneEvent(line); });
       lines.feed(text);
       break;
     }

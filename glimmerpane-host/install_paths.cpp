@@ -14,7 +14,7 @@ std::string executableDirectory() {
   return exe.substr(0, exe.rfind('/'));
 }
 
-std::string overlayProgramPath() { return executableDirectory() + "/glimmerpane"; }
+std::string paneProgramPath() { return executableDirectory() + "/glimmerpane"; }
 
 std::string tunewhiskPreload() {
   std::string library = executableDirectory() + "/" GP_LIB_FROM_BIN "/libtunewhisk.so";

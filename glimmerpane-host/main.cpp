@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
 
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   int status = 0;
-  HostOptions options{print, overlayProgramPath(), tunewhiskPreload(), configPath(), g_get_home_dir()};
+  HostOptions options{print, paneProgramPath(), tunewhiskPreload(), configPath(), g_get_home_dir()};
   Host host(options, [loop] { g_main_loop_quit(loop); });
 
   auto stop = [](gpointer data) -> gboolean {

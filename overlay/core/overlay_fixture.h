@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/overlay.h"
-#include "platform/fake_platform.h"
+#include "platform/system/fake_platform.h"
 
 namespace gp {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/view.h"
+#include "platform/drawing/view.h"
 
 namespace gp {
 

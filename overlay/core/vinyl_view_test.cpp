@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "platform/compositor_test_scene.h"
+#include "platform/drawing/compositor_test_scene.h"
 
 namespace gp {
 namespace {

@@ -11,7 +11,7 @@
 #include "host/line_splitter.h"
 #include "host/state_line.h"
 #include "host/user_actions.h"
-#include "platform/fake_platform.h"
+#include "platform/system/fake_platform.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "host/user_actions.h"
 #include "host/window_server_events.h"
 #include "platform/dbus/desktop_signals.h"
-#include "platform/executable_path.h"
-#include "platform/headless_presenter.h"
-#include "platform/system_platform.h"
+#include "platform/system/executable_path.h"
+#include "platform/system/headless_presenter.h"
+#include "platform/system/system_platform.h"
 #include "platform/x11/x11_presenter.h"
 
 int main() {

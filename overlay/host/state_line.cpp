@@ -6,7 +6,7 @@
 
 #include "core/json_depth.h"
 #include "host/number_range.h"
-#include "platform/unicode.h"
+#include "platform/base/unicode.h"
 
 namespace gp {
 

@@ -4,7 +4,7 @@
 
 #include "host/host_fixture.h"
 #include "host/lock_handlers.h"
-#include "platform/shared_library.h"
+#include "platform/system/shared_library.h"
 #include "platform/spaces/spaces_twin.h"
 
 namespace gp {

@@ -4,10 +4,10 @@
 
 #include "core/json_read.h"
 #include "core/overlay.h"
-#include "platform/base64.h"
-#include "platform/image_decoder.h"
-#include "platform/image_halving.h"
-#include "platform/unicode.h"
+#include "platform/base/base64.h"
+#include "platform/images/image_decoder.h"
+#include "platform/images/image_halving.h"
+#include "platform/base/unicode.h"
 #include "theme/lock_theme.h"
 
 namespace gp {

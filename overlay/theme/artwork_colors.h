@@ -1,8 +1,8 @@
 #pragma once
 #include <optional>
 
-#include "platform/color.h"
-#include "platform/image.h"
+#include "platform/base/color.h"
+#include "platform/base/image.h"
 
 namespace gp {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-#include "platform/color.h"
+#include "platform/base/color.h"
 
 namespace gp {
 

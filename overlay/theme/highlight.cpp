@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "core/json_read.h"
-#include "platform/gradient_image.h"
+#include "platform/drawing/gradient_image.h"
 #include "theme/color_text.h"
 #include "theme/lock_theme.h"
 

@@ -5,11 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/color.h"
-#include "platform/geometry.h"
-#include "platform/image.h"
-#include "platform/layer.h"
-#include "platform/view.h"
+#include "platform/base/color.h"
+#include "platform/base/geometry.h"
+#include "platform/base/image.h"
+#include "platform/drawing/layer.h"
+#include "platform/drawing/view.h"
 #include "theme/change_key.h"
 
 namespace gp {

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/compositor_test_scene.h"
+#include "platform/drawing/compositor_test_scene.h"
 #include "theme/lock_theme.h"
 
 namespace gp {

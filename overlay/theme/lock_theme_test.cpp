@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/compositor.h"
-#include "platform/gaussian_blur.h"
-#include "platform/image_halving.h"
+#include "platform/drawing/compositor.h"
+#include "platform/drawing/gaussian_blur.h"
+#include "platform/images/image_halving.h"
 #include "theme/artwork_colors.h"
 #include "theme/color_text.h"
 

@@ -14,9 +14,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/panel.h"
-#include "platform/retained_compositor.h"
-#include "platform/scene_drawing.h"
+#include "platform/drawing/panel.h"
+#include "platform/drawing/retained_compositor.h"
+#include "platform/drawing/scene_drawing.h"
 #include "platform/x11/display_scale.h"
 #include "platform/x11/x11_event_source.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "platform/presenter.h"
+#include "platform/drawing/presenter.h"
 
 namespace gp {
 

@@ -1,0 +1,39 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/system/platform.h"
+
+namespace gp {
+
+// The real platform: the monotonic clock, one-shot timers, stdout, the desktop's event sound and
+// the program's main thread, a GLib main loop on the default main context. Work posted from any
+// thread runs on it in the order of posting; timers and signal handlers run on it too.
+class SystemPlatform : public Platform {
+ public:
+  SystemPlatform();
+  ~SystemPlatform() override;
+  SystemPlatform(const SystemPlatform&) = delete;
+  SystemPlatform& operator=(const SystemPlatform&) = delete;
+
+  TimePoint now() const override;
+  std::unique_ptr<Timer> startTimer(Duration delay, std::function<void()> action) override;
+  void writeOutput(std::string_view bytes) override;
+  void playSound(const std::string& name) override;
+  void requestTermination() override;
+
+  // Thread-safe.
+  void post(std::function<void()> work);
+  // Replaces the signal's default disposition: each delivery runs `handler` on the main thread.
+  void onSignal(int signum, std::function<void()> handler);
+  // Serves the loop until termination is requested.
+  void run();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace gp
