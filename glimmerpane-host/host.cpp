@@ -34,6 +34,19 @@ Host::Host(HostOptions options, std::function<void()> onFinished)
                    problem.c_str());
     }
   }
+  // --- online lyrics ---
+  if (options_.onlineLyrics || config_.config.onlineLyrics) {
+    if (auto server = normalizedServer(config_.config.lyricsServer)) {
+      online_ = std::make_unique<OnlineLyrics>(*server, OnlineCache(onlineCacheFolder()),
+                                               [this](const OnlineQuery& query) { onOnlineAnswer(query); });
+    } else {
+      std::fprintf(stderr,
+                   "glimmerpane-host: %s: \"lyricsServer\" should be an http:// or https:// address; "
+                   "online lyrics are off\n",
+                   path);
+    }
+  }
+  // --- end online lyrics ---
   if (!options_.print) {
     pane_ = std::make_unique<PaneProcess>(options_.paneProgram,
                                                 [this](const PaneEvent& event) { onPaneEvent(event); });
@@ -51,8 +64,29 @@ void Host::start() {
 }
 
 TrackMedia Host::loadMedia(const Track& track) const {
-  return {findLyrics(track, config_.config.lyricsDirectory, options_.home), findArtwork(localPath(track.url))};
+  auto lyrics = findLyrics(track, config_.config.lyricsDirectory, options_.home);
+  if (!lyrics && online_) lyrics = online_->cached(track);  // online lyrics: the cache after the local sources
+  return {std::move(lyrics), findArtwork(localPath(track.url))};
 }
+
+// --- online lyrics ---
+void Host::askOnline() {
+  if (!online_ || shuttingDown_) return;
+  Frame frame = follower_.frameAt(monotonicMs());
+  if (frame.track && !frame.media->lyrics) online_->want(*frame.track);
+}
+
+void Host::onOnlineAnswer(const OnlineQuery& query) {
+  if (shuttingDown_) return;
+  Frame frame = follower_.frameAt(monotonicMs());
+  if (frame.track && onlineQueryFor(*frame.track) == query && !frame.media->lyrics) {
+    follower_.reloadMedia();
+    refresh();
+  }
+  // The track may have changed while the request ran.
+  askOnline();
+}
+// --- end online lyrics ---
 
 void Host::onSnapshot(std::optional<std::vector<PlayerRecord>> players) {
   if (!players) {
@@ -64,6 +98,7 @@ void Host::onSnapshot(std::optional<std::vector<PlayerRecord>> players) {
   snapshotFailing_ = false;
   follower_.onSnapshot(*players, monotonicMs(), wallMs());
   refresh();
+  askOnline();
 }
 
 void Host::onPaneEvent(const PaneEvent& event) {
@@ -170,6 +205,7 @@ void Host::shutdown() {
   shuttingDown_ = true;
   wakeAt(std::nullopt);
   poller_.stop();
+  if (online_) online_->cancel();
   if (pane_) {
     pane_->stop([this] { finishWhenSnapshotEnds(); });
   } else {
@@ -189,7 +225,8 @@ void Host::finishWhenSnapshotEnds() {
 }
 
 bool Host::finishIfSnapshotEnded() {
-  if (!poller_.idle() && monotonicMs() < finishDeadlineMs_) return false;
+  bool idle = poller_.idle() && (!online_ || online_->idle());
+  if (!idle && monotonicMs() < finishDeadlineMs_) return false;
   finishTimer_ = 0;
   onFinished_();
   return true;

@@ -9,6 +9,7 @@
 #include <glib.h>
 
 #include "config/config.h"
+#include "lyrics/online/online_lyrics.h"
 #include "pane/pane_events.h"
 #include "pane/pane_process.h"
 #include "playing/follower.h"
@@ -22,6 +23,7 @@ struct HostOptions {
   std::string preload;  // LD_PRELOAD of a snapshot
   std::string configPath;
   std::string home;
+  bool onlineLyrics = false;  // ask the lyrics server this once, whatever the configuration says
 };
 
 // The host: follows what plays, finds its lyrics, and keeps glimmerpane's state current. It
@@ -49,6 +51,10 @@ class Host {
   void finishWhenSnapshotEnds();
   bool finishIfSnapshotEnded();
   TrackMedia loadMedia(const Track& track) const;
+  // Online lyrics (the last source): asks about the current track when it has no lyrics, and
+  // looks again when an answer about it has come.
+  void askOnline();
+  void onOnlineAnswer(const OnlineQuery& query);
 
   HostOptions options_;
   std::function<void()> onFinished_;
@@ -56,6 +62,7 @@ class Host {
   Follower follower_;
   SnapshotPoller poller_;
   std::unique_ptr<PaneProcess> pane_;
+  std::unique_ptr<OnlineLyrics> online_;  // none unless online lyrics are on
   std::string lastContent_;
   double previewUntilMs_ = 0;  // monotonic; glimmerpane shows its preview until then
   guint wakeTimer_ = 0;

@@ -17,20 +17,25 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: glimmerpane-host [--print | --preview]\n"
+    "usage: glimmerpane-host [--print] [--online-lyrics] | --preview\n"
     "  (no option)  follow the playing track and show its lyrics on the lock screen\n"
     "  --print      write the state lines to stdout instead of starting glimmerpane\n"
-    "  --preview    ask the running host to show the overlay on the desktop, to drag it into place\n";
+    "  --preview    ask the running host to show the overlay on the desktop, to drag it into place\n"
+    "  --online-lyrics  ask the lyrics server about tracks without lyrics, this time\n"
+    "               (\"onlineLyrics\": true in the configuration turns it on for good)\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace gp::host;
   bool print = false;
+  bool onlineLyrics = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--preview") == 0) return requestPreview();
     if (std::strcmp(argv[i], "--print") == 0) {
       print = true;
+    } else if (std::strcmp(argv[i], "--online-lyrics") == 0) {
+      onlineLyrics = true;
     } else {
       std::fputs(kUsage, std::strcmp(argv[i], "--help") == 0 ? stdout : stderr);
       return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
@@ -41,7 +46,7 @@ int main(int argc, char** argv) {
 
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   int status = 0;
-  HostOptions options{print, paneProgramPath(), tunewhiskPreload(), configPath(), g_get_home_dir()};
+  HostOptions options{print, paneProgramPath(), tunewhiskPreload(), configPath(), g_get_home_dir(), onlineLyrics};
   Host host(options, [loop] { g_main_loop_quit(loop); });
 
   auto stop = [](gpointer data) -> gboolean {

@@ -61,6 +61,8 @@ ConfigFile parseConfig(std::string_view text) {
   readKey(file, "positionY", c.positionY, isFraction, "a number from 0 to 1");
   readKey(file, "lyricsDirectory", c.lyricsDirectory, isString, "a string");
   readKey(file, "showWithoutLyrics", c.showWithoutLyrics, isBool, "true or false");
+  readKey(file, "onlineLyrics", c.onlineLyrics, isBool, "true or false");
+  readKey(file, "lyricsServer", c.lyricsServer, isString, "a string");
   return file;
 }
 

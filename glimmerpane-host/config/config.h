@@ -18,6 +18,9 @@ struct Config {
   double positionY = 0.15;
   std::string lyricsDirectory;    // looked in for "ARTIST - TITLE.lrc"; empty: none
   bool showWithoutLyrics = true;  // a track without lyrics still shows, without a line
+  // Online lyrics: ask a lyrics server speaking LRCLIB's API about tracks without local lyrics.
+  bool onlineLyrics = false;
+  std::string lyricsServer = "https://lrclib.net";
 };
 
 // A configuration file as read: the settings, the document they came from (kept whole so that

@@ -41,6 +41,20 @@ TEST(Config, ReadsKeysAndKeepsDefaultsForWrongOnes) {
   EXPECT_EQ(wrong.config.lockPosition, defaults.lockPosition);
 }
 
+TEST(Config, OnlineLyricsAreOffUnlessAsked) {
+  Config defaults;
+  EXPECT_FALSE(defaults.onlineLyrics);
+  EXPECT_EQ(defaults.lyricsServer, "https://lrclib.net");
+  ConfigFile file = parseConfig(R"({"onlineLyrics":true,"lyricsServer":"http://127.0.0.1:8080/"})");
+  EXPECT_TRUE(file.problems.empty());
+  EXPECT_TRUE(file.config.onlineLyrics);
+  EXPECT_EQ(file.config.lyricsServer, "http://127.0.0.1:8080/");
+  ConfigFile wrong = parseConfig(R"({"onlineLyrics":"yes","lyricsServer":false})");
+  EXPECT_EQ(wrong.problems.size(), 2u);
+  EXPECT_FALSE(wrong.config.onlineLyrics);
+  EXPECT_EQ(wrong.config.lyricsServer, defaults.lyricsServer);
+}
+
 TEST(Config, MalformedFilesGiveDefaultsAndAreNotWritable) {
   struct Case {
     const char* text;

@@ -47,14 +47,19 @@ std::vector<std::string> lyricsCandidates(const Track& track, const std::string&
   return candidates;
 }
 
+std::optional<Lyrics> readLrcFile(const std::string& path) {
+  auto text = readSmallFile(path, kMaxLrcBytes);
+  if (!text) return std::nullopt;
+  gchar* valid = g_utf8_make_valid(text->data(), static_cast<gssize>(text->size()));
+  Lyrics lyrics = parseLrc(valid);
+  g_free(valid);
+  if (lyrics.lines.empty()) return std::nullopt;
+  return lyrics;
+}
+
 std::optional<Lyrics> findLyrics(const Track& track, const std::string& lyricsDirectory, const std::string& home) {
   for (const auto& path : lyricsCandidates(track, lyricsDirectory, home)) {
-    auto text = readSmallFile(path, kMaxLrcBytes);
-    if (!text) continue;
-    gchar* valid = g_utf8_make_valid(text->data(), static_cast<gssize>(text->size()));
-    Lyrics lyrics = parseLrc(valid);
-    g_free(valid);
-    if (!lyrics.lines.empty()) return lyrics;
+    if (auto lyrics = readLrcFile(path)) return lyrics;
   }
   return std::nullopt;
 }

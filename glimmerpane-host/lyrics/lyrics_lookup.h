@@ -17,6 +17,10 @@ std::vector<std::string> lyricsCandidates(const Track& track, const std::string&
 // The first candidate that reads as LRC with at least one timed line.
 std::optional<Lyrics> findLyrics(const Track& track, const std::string& lyricsDirectory, const std::string& home);
 
+// One LRC file through the reader and limits every lyrics file goes through; none when it is
+// missing, too large or has no timed line. (The online cache reads its files with it too.)
+std::optional<Lyrics> readLrcFile(const std::string& path);
+
 // The local file a file:// url names; empty for any other url.
 std::string localPath(const std::string& url);
 

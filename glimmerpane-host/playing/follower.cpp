@@ -15,10 +15,16 @@ void Follower::onSnapshot(const std::vector<PlayerRecord>& players, double nowMs
   if (!sameTrack) {
     track_ = chosen->track;
     media_ = loader_(*track_);
+  } else {
+    track_->durationMs = chosen->track.durationMs;
   }
   double age = wallNowMs - chosen->updatedAtMs;
   if (age < 0 || age > kMaxRecordAgeMs) age = 0;
   clock_.update(chosen->positionMs + age * chosen->rate, chosen->rate, nowMs, sameTrack);
+}
+
+void Follower::reloadMedia() {
+  if (track_) media_ = loader_(*track_);
 }
 
 Frame Follower::frameAt(double nowMs) const {

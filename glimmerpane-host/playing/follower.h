@@ -37,6 +37,9 @@ class Follower {
 
   Frame frameAt(double nowMs) const;
 
+  // Looks for the current track's lyrics and artwork again (they arrived from elsewhere).
+  void reloadMedia();
+
  private:
   MediaLoader loader_;
   std::optional<Track> track_;

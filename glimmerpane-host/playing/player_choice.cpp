@@ -31,7 +31,8 @@ std::optional<std::vector<PlayerRecord>> parseSnapshot(std::string_view json) {
     if (!element.is_object()) continue;
     PlayerRecord record;
     record.track = {text(element, "bundleIdentifier"), text(element, "title"), text(element, "artist"),
-                    text(element, "url")};
+                    text(element, "url"), text(element, "album")};
+    record.track.durationMs = std::fmax(number(element, "durationMs"), 0);
     if (record.track.player.empty() || record.track.title.empty()) continue;
     record.positionMs = std::fmax(number(element, "positionMs"), 0);
     record.rate = std::fmax(number(element, "rate"), 0);

@@ -49,7 +49,8 @@ TEST(PlayerChoice, ReadsSnapshotRecords) {
   ASSERT_TRUE(players);
   ASSERT_EQ(players->size(), 2u);
   const PlayerRecord& mpv = (*players)[0];
-  EXPECT_EQ(mpv.track, (Track{"mpv", "Song", "A", "file:///s.ogg"}));
+  EXPECT_EQ(mpv.track, (Track{"mpv", "Song", "A", "file:///s.ogg", "B"}));
+  EXPECT_DOUBLE_EQ(mpv.track.durationMs, 300000);
   EXPECT_DOUBLE_EQ(mpv.positionMs, 1234.5);
   EXPECT_DOUBLE_EQ(mpv.rate, 1);
   EXPECT_DOUBLE_EQ(mpv.updatedAtMs, 1700000000000.25);

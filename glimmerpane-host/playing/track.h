@@ -9,8 +9,15 @@ struct Track {
   std::string title;
   std::string artist;
   std::string url;
+  std::string album = {};  // initialized, so that brace lists may leave it out
+  // The track's length as the player reports it (0: unknown). Not part of its identity: some
+  // players report it late or refine it while playing.
+  double durationMs = 0;
 
-  bool operator==(const Track&) const = default;
+  bool operator==(const Track& other) const {
+    return player == other.player && title == other.title && artist == other.artist && url == other.url &&
+           album == other.album;
+  }
 };
 
 }  // namespace gp::host
