@@ -59,7 +59,7 @@ def exact_then_search(exact, search):
 class OnlineLyrics(unittest.TestCase):
     def setUp(self):
         self.desktop = OnlineDesktop()
-        self.addCleanup(self.desktop.stop)
+        self.addCleanup(lambda: self.desktop.stop())  # the desktop a test ends with
 
     def serve(self, respond):
         server = FakeLrclib(respond)
@@ -134,7 +134,7 @@ class OnlineLyrics(unittest.TestCase):
         self.assertNotIn("Cookie", request["headers"])
         kept = self.desktop.cached("*.lrc")
         self.assertEqual(len(kept), 1)
-        with open(kept[0]) as f:
+        with open(kept[0], newline="") as f:
             self.assertEqual(f.read(), lrc_text())
         self.assertEqual(self.stop_host(host), "")
 
