@@ -35,7 +35,7 @@ class FakeLrclib:
                 url = urllib.parse.urlsplit(self.path)
                 params = urllib.parse.parse_qs(url.query, keep_blank_values=True)
                 fake.requests.append({"path": url.path, "params": {k: v[0] for k, v in params.items()},
-                                      "raw_params": params, "headers": dict(self.headers),
+                                      "headers": dict(self.headers),
                                       "at": time.monotonic()})
                 answer = fake.respond(url.path, params)
                 if answer == HANG:
