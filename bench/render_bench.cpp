@@ -16,9 +16,9 @@
 #include "core/overlay.h"
 #include "host/intake.h"
 #include "platform/base/base64.h"
-#include "platform/system/headless_presenter.h"
 #include "platform/images/image_decoder.h"
 #include "platform/images/png_writer.h"
+#include "platform/system/headless_presenter.h"
 #include "platform/system/system_platform.h"
 
 namespace {

@@ -35,8 +35,7 @@ Host::Host(HostOptions options, std::function<void()> onFinished)
     }
   }
   if (!options_.print) {
-    pane_ = std::make_unique<PaneProcess>(options_.paneProgram,
-                                                [this](const PaneEvent& event) { onPaneEvent(event); });
+    pane_ = std::make_unique<PaneProcess>(options_.paneProgram, [this](const PaneEvent& event) { onPaneEvent(event); });
   }
 }
 

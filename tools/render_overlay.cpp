@@ -17,9 +17,9 @@
 #include "core/overlay.h"
 #include "host/intake.h"
 #include "host/state_line.h"
+#include "platform/images/png_writer.h"
 #include "platform/system/executable_path.h"
 #include "platform/system/headless_presenter.h"
-#include "platform/images/png_writer.h"
 #include "platform/system/system_platform.h"
 
 namespace {

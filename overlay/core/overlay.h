@@ -5,10 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include "core/vinyl_view.h"
-#include "platform/system/lock_screen_space.h"
 #include "platform/drawing/panel.h"
-#include "platform/system/platform.h"
 #include "platform/drawing/view.h"
+#include "platform/system/lock_screen_space.h"
+#include "platform/system/platform.h"
 
 namespace gp {
 

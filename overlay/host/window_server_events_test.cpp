@@ -4,8 +4,8 @@
 
 #include "host/host_fixture.h"
 #include "host/lock_handlers.h"
-#include "platform/system/shared_library.h"
 #include "platform/spaces/spaces_twin.h"
+#include "platform/system/shared_library.h"
 
 namespace gp {
 namespace {

@@ -5,9 +5,9 @@
 #include "core/json_read.h"
 #include "core/overlay.h"
 #include "platform/base/base64.h"
+#include "platform/base/unicode.h"
 #include "platform/images/image_decoder.h"
 #include "platform/images/image_halving.h"
-#include "platform/base/unicode.h"
 #include "theme/lock_theme.h"
 
 namespace gp {

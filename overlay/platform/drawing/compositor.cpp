@@ -16,11 +16,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/unicode.h"
 #include "platform/drawing/blurred_picture_cache.h"
-#include "platform/images/cairo_bitmap.h"
 #include "platform/drawing/gaussian_blur.h"
 #include "platform/drawing/scene_drawing.h"
-#include "platform/base/unicode.h"
+#include "platform/images/cairo_bitmap.h"
 
 namespace gp {
 

@@ -2,8 +2,8 @@
 #include <map>
 #include <vector>
 
-#include "platform/drawing/blurred_picture_cache.h"
 #include "platform/base/image.h"
+#include "platform/drawing/blurred_picture_cache.h"
 #include "platform/drawing/scene_key.h"
 #include "platform/drawing/view.h"
 

@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "platform/drawing/blurred_picture_cache.h"
-#include "platform/images/cairo_bitmap.h"
 #include "platform/drawing/view.h"
+#include "platform/images/cairo_bitmap.h"
 
 namespace gp {
 

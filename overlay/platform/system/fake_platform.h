@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/platform.h"
 #include "platform/drawing/presenter.h"
+#include "platform/system/platform.h"
 
 namespace gp {
 
