@@ -5,6 +5,7 @@ Every player runs under a time limit of its own and is stopped with the desktop.
 import os
 import signal
 import subprocess
+import sys
 import unittest
 
 from pyfixtures.desktop import Desktop
@@ -77,7 +78,7 @@ class PlayerDesktop(Desktop):
 
     def start_stub(self, title, names, playing=False, player_delay_ms=0):
         options = (["--playing"] if playing else []) + [f"--player-delay-ms={player_delay_ms}"]
-        stub_pid = self.start_player(["/usr/bin/python3", STUB_PLAYER] + options + [title] + names)
+        stub_pid = self.start_player([sys.executable, STUB_PLAYER] + options + [title] + names)
         wait_until(lambda: len(self.names_of(stub_pid)) == len(names), "the stub's names",
                    timeout=WAIT_S)
         return stub_pid

@@ -1,17 +1,13 @@
-#!/usr/bin/python3
 """The snapshot run against the scriptable fake service, one host process per case.
 
-Usage: run_test.py BUILD_DIR HOST [SANITIZER_RUNTIME] [unittest args]
+The library is loaded the way TW_HOST says ("preload" unless set; see snaprun.Host).
 """
 import os
-import sys
-import tempfile
 import unittest
 
-from snaprun import Host, Layout
+from snaprun import SANITIZER_RUNTIME, Host, Layout
 
-BUILD_DIR = HOST = None
-SANITIZER_RUNTIME = ""
+HOST = os.environ.get("TW_HOST", "preload")
 # Long enough apart from the 1.9 s deadline to tell which path ended the run.
 TIMEOUT_FLOOR_S = 1.5
 
@@ -30,9 +26,9 @@ class SnapshotRun(unittest.TestCase):
     service = "libtunewhisk-fake.so"
 
     def setUp(self):
-        self.layout = Layout(BUILD_DIR, self.service)
+        self.layout = Layout(self.service)
         self.addCleanup(self.layout.remove)
-        self.host = Host(HOST, SANITIZER_RUNTIME)
+        self.host = Host(HOST)
 
     def run_with(self, script):
         self.layout.script(script)
@@ -176,10 +172,3 @@ class OtherHosts(SnapshotRun):
                 outcome = self.run_with({"clients": [client("a", "A")]})
                 self.assertEqual(self.bundles(outcome), ["a"])
 
-
-if __name__ == "__main__":
-    BUILD_DIR, HOST = sys.argv[1], sys.argv[2]
-    rest = sys.argv[3:]
-    if rest and rest[0].startswith("/"):
-        SANITIZER_RUNTIME = rest.pop(0)
-    unittest.main(argv=[sys.argv[0]] + rest)

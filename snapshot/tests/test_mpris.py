@@ -1,26 +1,17 @@
-#!/usr/bin/python3
-"""The snapshot with the MPRIS service against real players on a private bus.
-
-Usage: mpris_test.py BUILD_DIR [SANITIZER_RUNTIME] [unittest args]
-"""
+"""The snapshot with the MPRIS service against real players on a private bus."""
 import os
 import signal
-import sys
 import unittest
 
 from players import MPRIS_PREFIX, WAIT_S, DesktopCase
 from pyfixtures.waiting import wait_until
-from snaprun import test_arguments, Host
-
-BUILD_DIR = None
-SANITIZER_RUNTIME = ""
+from snaprun import Host, built_library
 # Slack between what playerctl reads and what the snapshot read in between.
 POSITION_SLACK_S = 0.3
 
 
 def snapshot(desktop, env=None):
-    library = os.path.join(BUILD_DIR, "libtunewhisk.so")
-    return Host("preload", SANITIZER_RUNTIME).run(library, desktop.env if env is None else env)
+    return Host("preload").run(built_library(), desktop.env if env is None else env)
 
 
 def by_title(outcome):
@@ -150,12 +141,7 @@ class NoBus(unittest.TestCase):
                  "dead socket": dict(env, DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/bus")}
         for case, case_env in cases.items():
             with self.subTest(case=case):
-                outcome = Host("preload", SANITIZER_RUNTIME).run(
-                    os.path.join(BUILD_DIR, "libtunewhisk.so"), case_env)
+                outcome = Host("preload").run(built_library(), case_env)
                 self.assertEqual((outcome.stdout, outcome.status), (b"", 1))
                 self.assertLess(outcome.elapsed, 1.5, "ended by the timeout")
 
-
-if __name__ == "__main__":
-    BUILD_DIR, SANITIZER_RUNTIME, rest = test_arguments(sys.argv[1:])
-    unittest.main(argv=[sys.argv[0]] + rest)
