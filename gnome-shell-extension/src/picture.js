@@ -172,15 +172,31 @@ class LockScreenPicture {
         this._layer.get_parent()?.set_child_above_sibling(this._layer, null);
     }
 
-    // Where the unlock dialog shows its clock (with the hint) or its prompt, if it shows one.
+    // Where the unlock dialog shows its texts: the time, the date and the unlock hint, or the
+    // prompt; null when it shows none. (The clock's own box reaches well below the hint.)
     _lockScreenText() {
-        const stack = Main.screenShield?._dialog?._stack;
-        if (!stack || !stack.mapped)
-            return null;
-        const box = stack.get_transformed_extents();
-        if (box.get_width() <= 0 || box.get_height() <= 0)
-            return null;
-        return {x: box.get_x(), y: box.get_y(), width: box.get_width(), height: box.get_height()};
+        const dialog = Main.screenShield?._dialog;
+        const clock = dialog?._clock;
+        let union = null;
+        for (const actor of [clock?._time, clock?._date, clock?._hint, dialog?._promptBox]) {
+            if (!actor?.mapped)
+                continue;
+            const box = actor.get_transformed_extents();
+            const [x, y, width, height] = [box.get_x(), box.get_y(), box.get_width(), box.get_height()];
+            if (!(width > 0 && height > 0))
+                continue;
+            if (!union) {
+                union = {x, y, width, height};
+                continue;
+            }
+            const right = Math.max(union.x + union.width, x + width);
+            const bottom = Math.max(union.y + union.height, y + height);
+            union.x = Math.min(union.x, x);
+            union.y = Math.min(union.y, y);
+            union.width = right - union.x;
+            union.height = bottom - union.y;
+        }
+        return union;
     }
 
     _watchOwner(sender) {

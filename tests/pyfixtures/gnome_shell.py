@@ -6,6 +6,7 @@ version on the "system" bus. The shell fades its lock screen to black until the 
 something; MUTTER_DEBUG_RESET_IDLETIME lets a test count as that user. `prefix` runs the shell
 through a wrapper (a chroot with another GNOME Shell), `root` is where that wrapper's files are
 seen from here."""
+import json
 import os
 import shutil
 import subprocess
@@ -47,7 +48,7 @@ class GnomeShell:
                 "--wayland", "--unsafe-mode", "--virtual-monitor", f"{size[0]}x{size[1]}", *version_args]
         self.log = open(os.path.join(desktop.dir, "gnome-shell.log"), "wb")
         desktop.add_cleanup(self.log.close)
-        self.proc = desktop.start(argv, stdout=self.log, stderr=subprocess.STDOUT)
+        self.proc = desktop.start(argv, lifetime_s=1200, stdout=self.log, stderr=subprocess.STDOUT)
         self.bus = desktop.session_bus
         wait_until(self._answers, "GNOME Shell on the session bus", timeout=START_TIMEOUT_S, step=0.2)
 
@@ -73,26 +74,29 @@ class GnomeShell:
 
     def _answers(self):
         if self.proc.poll() is not None:
-            raise AssertionError(f"gnome-shell ended with {self.proc.returncode}; see {self.log.name}")
+            self.log.flush()
+            with open(self.log.name, errors="replace") as f:
+                tail = f.read()[-3000:]
+            raise AssertionError(f"gnome-shell ended with {self.proc.returncode}:\n{tail}")
         try:
-            return bool(self.eval("1"))
+            return self.eval("1") == 1
         except dbus.DBusException:
             return False
 
     # What a test does with it ------------------------------------------------------------
 
     def eval(self, script):
-        """Runs JavaScript in the shell (unsafe mode) and answers its result text, or raises."""
+        """Runs JavaScript in the shell (unsafe mode) and answers its result, or raises."""
         shell = self.bus.get_object(SHELL, "/org/gnome/Shell")
         ok, result = shell.Eval(script, dbus_interface=SHELL, timeout=20)
         if not ok:
             raise AssertionError(f"Eval failed: {result}")
-        return str(result)
+        return json.loads(str(result)) if str(result) else None
 
     def lock(self):
         saver = self.bus.get_object(SCREENSHIELD, "/org/gnome/ScreenSaver")
         saver.Lock(dbus_interface=SCREENSAVER, timeout=20)
-        wait_until(lambda: self.eval("Main.sessionMode.isLocked") == "true", "the lock screen", timeout=20)
+        wait_until(lambda: self.eval("Main.sessionMode.isLocked") is True, "the lock screen", timeout=20)
 
     def wake(self):
         """Counts as user activity: the lock screen comes back from black."""
@@ -101,7 +105,7 @@ class GnomeShell:
 
     def unlock(self):
         self.eval("Main.screenShield.deactivate(false)")
-        wait_until(lambda: self.eval("Main.sessionMode.isLocked") == "false", "the lock screen to go", timeout=20)
+        wait_until(lambda: self.eval("Main.sessionMode.isLocked") is False, "the lock screen to go", timeout=20)
 
     def screenshot(self, path):
         """The whole stage as a PNG file at `path`."""
@@ -120,3 +124,7 @@ class GnomeShell:
     def disable_extension(self):
         ext = self.bus.get_object(SHELL, "/org/gnome/Shell")
         ext.DisableExtension(EXTENSION_UUID, dbus_interface="org.gnome.Shell.Extensions", timeout=20)
+
+    def enable_extension(self):
+        ext = self.bus.get_object(SHELL, "/org/gnome/Shell")
+        ext.EnableExtension(EXTENSION_UUID, dbus_interface="org.gnome.Shell.Extensions", timeout=20)
