@@ -44,20 +44,15 @@ def descendant(pid, name):
 
 
 def frame_replies(monitor_output):
-    """(time, serial) of every ShowFrame call and the times of the replies to them."""
+    """The ShowFrame calls ({serial: time}) and the replies [(time, reply serial)] in the output
+    of dbus-monitor --profile (one tab-separated line a message)."""
     calls, replies = {}, []
-    current = None
     for line in monitor_output.splitlines():
-        head = re.match(r"(method call|method return) time=([\d.]+) sender=(\S+) -> destination=(\S+)"
-                        r" serial=(\d+)(?: reply_serial=(\d+))?(?:.*member=(\w+))?", line)
-        if not head:
-            continue
-        kind, when, sender, _, serial, reply_serial, member = head.groups()
-        if kind == "method call" and member == "ShowFrame":
-            calls[(sender, serial)] = float(when)
-        elif kind == "method return":
-            current = (float(when), reply_serial)
-            replies.append(current)
+        fields = line.split("\t")
+        if fields[0] == "mc" and len(fields) >= 8 and fields[7] == "ShowFrame":
+            calls[fields[2]] = float(fields[1])
+        elif fields[0] == "mr" and len(fields) >= 6:
+            replies.append((float(fields[1]), fields[5]))
     return calls, replies
 
 
@@ -86,7 +81,7 @@ def main():
         idle = cpu_seconds(shell_pid) - idle_before
 
         address = desktop.env["DBUS_SESSION_BUS_ADDRESS"]
-        monitor = subprocess.Popen(["dbus-monitor", "--address", address, "--monitor",
+        monitor = subprocess.Popen(["stdbuf", "-oL", "dbus-monitor", "--address", address, "--profile",
                                     "type='method_call',member='ShowFrame'", "type='method_return'"],
                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         time.sleep(1)
@@ -105,10 +100,11 @@ def main():
         time.sleep(1)
         monitor.terminate()
         output = monitor.communicate(timeout=10)[0]
+        if os.environ.get("GP_BENCH_DUMP"):
+            print("\n".join(output.splitlines()[:40]))
         calls, replies = frame_replies(output)
         latencies = []
-        call_serials = {serial: when for (_, serial), when in calls.items()}
-        answered = sorted(when for when, serial in replies if serial in call_serials)
+        answered = sorted(when for when, serial in replies if serial in calls)
         for t in sent:
             later = [when for when in answered if when >= t]
             if later:
