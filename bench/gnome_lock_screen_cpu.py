@@ -100,8 +100,6 @@ def main():
         time.sleep(1)
         monitor.terminate()
         output = monitor.communicate(timeout=10)[0]
-        if os.environ.get("GP_BENCH_DUMP"):
-            print("\n".join(output.splitlines()[:40]))
         calls, replies = frame_replies(output)
         latencies = []
         answered = sorted(when for when, serial in replies if serial in calls)

@@ -226,6 +226,32 @@ class GnomeLockScreenCases:
         overlay.proc.wait(timeout=10)
         wait_until(lambda: self.picture() == "none", "the panel gone with glimmerpane", timeout=1.0, step=0.05)
 
+    def test_extension_enabled_again_at_once_gets_the_frame_again(self):
+        # GNOME Shell may disable and enable an extension around a lock to keep their order.
+        overlay = self.start_overlay()
+        self.lock(overlay)
+        overlay.send(karaoke_state(2))
+        shown = self.wait_picture("the panel on the lock screen")
+        self.shell.eval("(() => { const m = Main.extensionManager;"
+                        f" m.disableExtension('{EXTENSION_UUID}'); m.enableExtension('{EXTENSION_UUID}'); return 1; }})()")
+        self.assertEqual(self.wait_picture("the panel back without a new line", timeout=5), shown)
+        self.assertIsNone(overlay.read_event(timeout=1.5), "no error: the extension came back in time")
+
+    def test_panel_keeps_clear_of_the_unlock_hint(self):
+        overlay = self.start_overlay()
+        self.lock(overlay)
+        # Centred 0.3 of the height from the bottom, the panel would cover the hint.
+        overlay.send(dict(karaoke_state(1), positionY=0.3))
+        x, y, width, height, _ = self.wait_picture("the panel on the lock screen").split()
+        hint = self.shell.eval("(() => { const h = Main.screenShield._dialog._clock._hint;"
+                               " const b = h.get_transformed_extents(); return [b.get_y(), b.get_height()]; })()")
+        hint_bottom = hint[0] + hint[1]
+        wanted_top = expected_place((360, 190))[1] - round(SCREEN[1] * 0.15)
+        self.assertLess(wanted_top, hint_bottom, "the wanted place would cover the hint")
+        self.assertGreaterEqual(float(y), hint_bottom)
+        self.assertLessEqual(float(y) + float(height), SCREEN[1])
+        self.assertEqual(int(float(x)), expected_place((360, 190))[0])
+
     def test_disabling_the_extension_while_locked(self):
         errors_before = len(self.shell_errors())
         overlay = self.start_overlay()
