@@ -11,7 +11,6 @@ the same stretch idle on the lock screen, divided by the steps, is each program'
 The latency is from writing the line to the extension's reply to the frame call that carries it
 (the picture is then on the stage; the shell paints it with its next frame), seen by a bus monitor."""
 import os
-import re
 import subprocess
 import sys
 import time
