@@ -232,8 +232,9 @@ class GnomeLockScreenCases:
         self.lock(overlay)
         overlay.send(karaoke_state(2))
         shown = self.wait_picture("the panel on the lock screen")
+        uuid = EXTENSION_UUID
         self.shell.eval("(() => { const m = Main.extensionManager;"
-                        f" m.disableExtension('{EXTENSION_UUID}'); m.enableExtension('{EXTENSION_UUID}'); return 1; }})()")
+                        f" m.disableExtension('{uuid}'); m.enableExtension('{uuid}'); return 1; }})()")
         self.assertEqual(self.wait_picture("the panel back without a new line", timeout=5), shown)
         self.assertIsNone(overlay.read_event(timeout=1.5), "no error: the extension came back in time")
 
