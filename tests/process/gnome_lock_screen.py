@@ -204,7 +204,8 @@ class GnomeLockScreenCases:
         place = expected_place((360, 190))
         self.assertEqual((int(float(x)), int(float(y))), place)
         shot = self.screenshot("first")
-        self.assertGreaterEqual(psnr(shot, self.reference(first, "first-ref"), before, place, self.folder), MIN_PSNR)
+        first_reference = self.reference(first, "first-ref")
+        self.assertGreaterEqual(psnr(shot, first_reference, before, place, self.folder), MIN_PSNR)
 
         # A karaoke step changes the picture to the next step's.
         second = karaoke_state(3)
@@ -212,6 +213,8 @@ class GnomeLockScreenCases:
         reference = self.reference(second, "second-ref")
         wait_until(lambda: psnr(self.screenshot("second"), reference, before, place, self.folder) >= MIN_PSNR,
                    "the karaoke step on the lock screen", timeout=20, step=0.5)
+        self.assertLess(psnr(os.path.join(self.folder, "second.png"), first_reference, before, place, self.folder),
+                        MIN_PSNR, "the step's picture differs from the line before it")
 
         # Unlocking takes it away.
         self.shell.unlock()
