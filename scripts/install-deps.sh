@@ -15,6 +15,9 @@ packages=(
   mpv mpv-mpris sox playerctl
   # a real X11 lock screen that raises itself, for the stacking tests
   i3lock
+  # GNOME Shell's own lock screen, run headless for the extension's tests; debootstrap builds the
+  # newer GNOME Shell's chroot for the ES-module extension
+  gnome-shell debootstrap
 )
 
 missing=()

@@ -16,6 +16,7 @@
 #include "host/user_actions.h"
 #include "host/window_server_events.h"
 #include "platform/dbus/desktop_signals.h"
+#include "platform/dbus/shell_extension_client.h"
 #include "platform/system/executable_path.h"
 #include "platform/system/headless_presenter.h"
 #include "platform/system/system_platform.h"
@@ -30,7 +31,8 @@ int main() {
   // Bounded: "ready" must come soon whatever the buses do. The notifications are confirmed
   // before "ready" and wait in the main loop until it runs.
   DesktopSignals desktop;
-  Overlay overlay(platform, *presenter, desktop.lockedAtStart(), pathBesideExecutable(kSpacesLibraryName));
+  ShellExtensionClient shell;
+  Overlay overlay(platform, *presenter, desktop.lockedAtStart(), pathBesideExecutable(kSpacesLibraryName), &shell);
   connectUserActions(overlay);
   connectWindowServerEvents(overlay);
   desktop.deliverTo({
