@@ -5,10 +5,11 @@
 #include <nlohmann/json.hpp>
 
 #include "core/vinyl_view.h"
-#include "platform/system/lock_screen_space.h"
 #include "platform/drawing/panel.h"
-#include "platform/system/platform.h"
 #include "platform/drawing/view.h"
+#include "platform/system/background_work.h"
+#include "platform/system/lock_screen_space.h"
+#include "platform/system/platform.h"
 
 namespace gp {
 
@@ -41,12 +42,14 @@ struct Overlay {
   std::unique_ptr<LockScreenSpace> space;           // holds the panel above the lock screen while shown locked
   bool spaceFailed = false;                         // the space could not be made during this lock
   nlohmann::json state = nlohmann::json::object();  // the host's last state object
-  std::string artwork;                              // the artwork text last decoded into `art`
-  Image artworkPixels;                              // that artwork as decoded, which `art` shows smaller when large
-  bool placing = false;                             // a render pass is moving the panel, not the user
-  TimePoint dragUntil = distantPast;                // end of the protection of a dragged position
-  std::unique_ptr<Timer> moveTimer;                 // reports the position once the drags stop
-  std::string spacesLibraryPath;                    // the spaces library, next to the executable
+  std::string artwork;                              // the artwork text last taken from the state
+  std::string artworkShown;                         // the artwork text `artworkPixels` was decoded from
+  Image artworkPixels;                              // the artwork shown now, which `art` shows smaller when large
+  std::unique_ptr<BackgroundWork> background = std::make_unique<InlineWork>();  // decodes artwork off the main thread
+  bool placing = false;               // a render pass is moving the panel, not the user
+  TimePoint dragUntil = distantPast;  // end of the protection of a dragged position
+  std::unique_ptr<Timer> moveTimer;   // reports the position once the drags stop
+  std::string spacesLibraryPath;      // the spaces library, next to the executable
 };
 
 }  // namespace gp
