@@ -78,10 +78,12 @@ void takeArtwork(Overlay& overlay) {
     Image picture = halvedDownTo(pixels, kArtworkPictureSide);
     return [&overlay, wanted, pixels = std::move(pixels), picture = std::move(picture)]() mutable {
       if (*wanted != overlay.artwork) return;
+      // No picture before and none now: nothing to draw again.
+      const bool unchanged = !pixels && !overlay.artworkPixels;
       overlay.artworkShown = *wanted;
       overlay.artworkPixels = std::move(pixels);
       overlay.art.image = std::move(picture);
-      if (!takingArtwork) render(overlay);
+      if (!takingArtwork && !unchanged) render(overlay);
     };
   });
   takingArtwork = false;

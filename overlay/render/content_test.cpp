@@ -236,11 +236,17 @@ TEST_F(Content, ArtworkIsDecodedOffThePassAndTheNewestWins) {
   HeldWork& work = *held;
   overlay->background = std::move(held);
   const json other = pngOf2x1();
-  send({{"preview", true}, {"visible", true}, {"artwork", kPng}});
-  ASSERT_EQ(work.waiting.size(), 1u);
-  EXPECT_FALSE(overlay->art.image);  // nothing yet: the pass did not wait
-  const int passesBefore = presenter.ordersFront;
+  // An artwork that gives no picture where there was none changes nothing: no pass of its own.
+  send({{"preview", true}, {"visible", true}, {"artwork", "AAAA"}});
+  int passesBefore = presenter.ordersFront;
   work.finish(0);
+  EXPECT_EQ(presenter.ordersFront, passesBefore);
+
+  send({{"preview", true}, {"visible", true}, {"artwork", kPng}});
+  ASSERT_EQ(work.waiting.size(), 2u);
+  EXPECT_FALSE(overlay->art.image);  // nothing yet: the pass did not wait
+  passesBefore = presenter.ordersFront;
+  work.finish(1);
   ASSERT_TRUE(overlay->art.image);
   EXPECT_EQ(overlay->art.image->width, 1);
   EXPECT_EQ(presenter.ordersFront, passesBefore + 1);  // the new picture is drawn at once
@@ -248,13 +254,13 @@ TEST_F(Content, ArtworkIsDecodedOffThePassAndTheNewestWins) {
   // Two changes before either is done: the previous picture stays meanwhile, and only the
   // newest one is taken, whichever finishes first.
   const Image first = overlay->art.image;
-  send({{"preview", true}, {"visible", true}, {"artwork", "AAAA"}});
+  send({{"preview", true}, {"visible", true}, {"artwork", "AAAB"}});
   send({{"preview", true}, {"visible", true}, {"artwork", other}});
   EXPECT_EQ(overlay->art.image, first);
-  work.finish(2);
+  work.finish(3);
   ASSERT_TRUE(overlay->art.image);
   EXPECT_EQ(overlay->art.image->width, 2);
-  work.finish(1);  // the older one, late: dropped
+  work.finish(2);  // the older one, late: dropped
   ASSERT_TRUE(overlay->art.image);
   EXPECT_EQ(overlay->art.image->width, 2);
   // The theme keys its picture by the artwork it shows, so it repaints when the picture comes.
