@@ -167,6 +167,8 @@ def main():
         maker = jpeg_maker(folder)
         art = lambda image: hostile.art_line(image)  # noqa: E731
         lines = {
+            # What drawing the panel of these lines costs without any artwork: the floor.
+            "reference: the same line, no artwork": art(b""),
             "arithmetic progressive 4096^2, 491 scans": art(progressive(maker, 4096, 491, True)),
             "Huffman progressive 4096^2, 499 scans": art(progressive(maker, 4096, 499, False)),
             "Huffman progressive 4096^2, 100 scans": art(progressive(maker, 4096, 100, False)),
