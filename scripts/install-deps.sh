@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ clang clang-format pkg-config git
-  libglib2.0-dev libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev libturbojpeg0-dev libspng-dev libsimdjson-dev nlohmann-json3-dev
+  libglib2.0-dev libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev libturbojpeg0-dev libjpeg-dev libspng-dev libsimdjson-dev nlohmann-json3-dev
   libx11-dev libxext-dev libcanberra-dev libgtest-dev libgmock-dev libbenchmark-dev
   libsystemd-dev
   # what the overlay draws with

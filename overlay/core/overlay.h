@@ -9,6 +9,7 @@
 #include "platform/drawing/shell_lock_screen.h"
 #include "platform/drawing/shell_routed_presenter.h"
 #include "platform/drawing/view.h"
+#include "platform/system/background_work.h"
 #include "platform/system/lock_screen_space.h"
 #include "platform/system/platform.h"
 
@@ -48,12 +49,14 @@ struct Overlay {
   bool spaceFailed = false;                         // the space could not be made during this lock
   std::unique_ptr<Timer> shellGrace;                // waits for the shell's extension to come back
   nlohmann::json state = nlohmann::json::object();  // the host's last state object
-  std::string artwork;                              // the artwork text last decoded into `art`
-  Image artworkPixels;                              // that artwork as decoded, which `art` shows smaller when large
-  bool placing = false;                             // a render pass is moving the panel, not the user
-  TimePoint dragUntil = distantPast;                // end of the protection of a dragged position
-  std::unique_ptr<Timer> moveTimer;                 // reports the position once the drags stop
-  std::string spacesLibraryPath;                    // the spaces library, next to the executable
+  std::string artwork;                              // the artwork text last taken from the state
+  std::string artworkShown;                         // the artwork text `artworkPixels` was decoded from
+  Image artworkPixels;                              // the artwork shown now, which `art` shows smaller when large
+  std::unique_ptr<BackgroundWork> background = std::make_unique<InlineWork>();  // decodes artwork off the main thread
+  bool placing = false;               // a render pass is moving the panel, not the user
+  TimePoint dragUntil = distantPast;  // end of the protection of a dragged position
+  std::unique_ptr<Timer> moveTimer;   // reports the position once the drags stop
+  std::string spacesLibraryPath;      // the spaces library, next to the executable
 };
 
 }  // namespace gp

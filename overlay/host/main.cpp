@@ -3,10 +3,11 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <chrono>
 #include <string>
 
 #include "core/emit.h"
+#include "core/event_merging.h"
 #include "core/hide.h"
 #include "core/overlay.h"
 #include "host/host_reader.h"
@@ -19,12 +20,19 @@
 #include "platform/dbus/shell_extension_client.h"
 #include "platform/system/executable_path.h"
 #include "platform/system/headless_presenter.h"
+#include "platform/system/prompt_termination.h"
+#include "platform/system/standard_descriptors.h"
 #include "platform/system/system_platform.h"
 #include "platform/x11/x11_presenter.h"
 
 int main() {
   using namespace gp;
+  openClosedStandardDescriptors();
   SystemPlatform platform;
+  platform.setOutputMerge(mergeWaitingEvents);
+  // SIGTERM and the end of input end the program within half a second, whatever is queued.
+  PromptTermination termination([&platform] { platform.postUrgent([&platform] { platform.requestTermination(); }); });
+  termination.start();
   std::unique_ptr<Presenter> presenter = makeX11Presenter();
   if (!presenter) presenter = std::make_unique<HeadlessPresenter>();
 
@@ -33,6 +41,8 @@ int main() {
   DesktopSignals desktop;
   ShellExtensionClient shell;
   Overlay overlay(platform, *presenter, desktop.lockedAtStart(), pathBesideExecutable(kSpacesLibraryName), &shell);
+  // Artwork is decoded and scaled on a worker; what it makes comes back through the main loop.
+  overlay.background = makeWorkerThread([&platform](std::function<void()> done) { platform.post(std::move(done)); });
   connectUserActions(overlay);
   connectWindowServerEvents(overlay);
   desktop.deliverTo({
@@ -42,12 +52,11 @@ int main() {
       .screensWoke = [&overlay] { onScreensWoke(overlay); },
   });
 
-  auto terminate = [&platform] { platform.requestTermination(); };
   HostReader reader(
       STDIN_FILENO, [&platform](std::function<void()> work) { platform.post(std::move(work)); },
-      [&overlay](nlohmann::json object) { applyState(overlay, std::move(object)); }, terminate);
+      [&overlay](nlohmann::json object) { applyState(overlay, std::move(object)); },
+      [&platform] { platform.requestTermination(); }, [&termination] { termination.endOfInput(); });
   reader.start();
-  platform.onSignal(SIGTERM, terminate);
 
   emit(platform, {{"ready", true}, {"locked", overlay.locked}});
   platform.run();
@@ -57,6 +66,7 @@ int main() {
   hide(overlay);
   endPreview(overlay);
   if (overlay.moveTimer) overlay.moveTimer->cancel();
-  std::fflush(stdout);
+  // Events sent before the end still reach a host that reads, within the grace time.
+  platform.drainOutput(std::chrono::milliseconds(200));
   ::_exit(0);
 }

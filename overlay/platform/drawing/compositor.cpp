@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <string_view>
@@ -432,13 +433,27 @@ void showLayout(cairo_t* cr, PangoLayout* layout, const std::vector<TextRun>& ru
 // falls inside the label's last line the layout's tail ellipsis marks it; when it falls at a
 // line's end an ellipsis is appended there, and the layout ellipsizes the line if that no longer
 // fits.
+// What one line can hold is bounded by its width in ems: no visible text packs more than a few
+// bytes into an em (narrow Latin letters about five), so 16 a em leaves a wide margin while a
+// word of thousands of characters, which the layout breaks at a cost that grows with the square
+// of its length, costs no more than one that fills the label.
 constexpr std::size_t kMaxBytesPerLine = 4096;
+constexpr double kMaxBytesPerEm = 16;
+constexpr std::size_t kMinBytesPerLine = 64;
+
+std::size_t bytesPerLine(const std::vector<TextRun>& runs, double width) {
+  double smallest = std::numeric_limits<double>::infinity();
+  for (const auto& run : runs) smallest = std::min(smallest, run.font.size);
+  const double ems = width / std::max(smallest, 1.0);
+  if (!std::isfinite(ems)) return kMaxBytesPerLine;
+  return static_cast<std::size_t>(std::clamp(ems * kMaxBytesPerEm, double(kMinBytesPerLine), double(kMaxBytesPerLine)));
+}
 
 void fitToLines(cairo_t* cr, std::vector<TextRun>& runs, const TextStyle& style) {
   unifyLineBreaks(runs);
   const int lines = style.maximumLines;
   if (lines <= 0 || runs.empty()) return;
-  bool cut = keepFirstLines(runs, lines, static_cast<std::size_t>(lines) * kMaxBytesPerLine);
+  bool cut = keepFirstLines(runs, lines, static_cast<std::size_t>(lines) * bytesPerLine(runs, style.width));
   PangoLayout* unlimited = makeLayout(cr, runs, {style.width, 0, false, style.centered});
   if (pango_layout_get_line_count(unlimited) > lines) {
     const PangoLayoutLine* last = pango_layout_get_line_readonly(unlimited, lines - 1);

@@ -11,6 +11,11 @@ namespace gp {
 inline constexpr long long kMaxImagePixels = 4096LL * 4096LL;
 inline constexpr long long kMaxImageSide = 8192;
 
+// A JPEG may cost at most this many scans x coefficient blocks, checked before it is decoded:
+// about a third of a second of one core here, e.g. 60 scans of a 4096 x 4096 picture or the
+// scan limit (500) of a 1400 x 1400 one. Ordinary progressive files have about ten scans.
+inline constexpr long long kMaxJpegScanBlocks = 24'000'000;
+
 // Decodes a PNG, JPEG, GIF (first frame) or uncompressed BMP file from memory. Unreadable, truncated
 // or oversized images give none.
 Image decodeImage(std::string_view bytes);
