@@ -365,6 +365,34 @@ void mapPointsOntoPixels(cairo_t* cr, int pixelHeight, double scale) {
 
 void drawScene(cairo_t* cr, const View& root, const SceneHooks& hooks) { drawView(cr, root, hooks); }
 
+namespace {
+
+// drawView's walk, with cairo_translate's arithmetic on the matrix alone.
+void visitTextFields(const View& view, const cairo_matrix_t& matrix,
+                     const std::function<void(const TextField&, const cairo_matrix_t&)>& visit) {
+  if (const auto* field = dynamic_cast<const TextField*>(&view)) visit(*field, matrix);
+  for (const View* subview : view.subviews()) {
+    if (!subview || subview->isHidden()) continue;
+    const Rect& frame = subview->frame();
+    if (!std::isfinite(frame.x) || !std::isfinite(frame.y)) continue;
+    cairo_matrix_t moved = matrix;
+    cairo_matrix_translate(&moved, frame.x, frame.y);
+    visitTextFields(*subview, moved, visit);
+  }
+}
+
+}  // namespace
+
+void forEachTextField(const View& root, int pixelHeight, double scale,
+                      const std::function<void(const TextField&, const cairo_matrix_t&)>& visit) {
+  if (!(scale > 0) || !std::isfinite(scale)) return;
+  cairo_matrix_t matrix;
+  cairo_matrix_init_identity(&matrix);
+  cairo_matrix_translate(&matrix, 0, pixelHeight);
+  cairo_matrix_scale(&matrix, scale, -scale);
+  visitTextFields(root, matrix, visit);
+}
+
 Bitmap composite(const View& root, double scale) {
   if (!(scale > 0) || !std::isfinite(scale)) return {};
   const int width = pixelsFor(root.frame().width, scale, kMaxFrameSide);

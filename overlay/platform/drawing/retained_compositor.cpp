@@ -27,11 +27,11 @@ bool sameColour(const Color& a, const Color& b) {
          sameNumber(a.alpha, b.alpha) && a.pattern == b.pattern;
 }
 
-// The field's bounds in whole device pixels under the context's matrix, within the frame.
-PixelRect deviceBoxOf(cairo_t* cr, const TextField& field, int frameWidth, int frameHeight) {
+// The field's bounds in whole device pixels under the matrix, within the frame.
+PixelRect deviceBoxOf(const cairo_matrix_t& matrix, const TextField& field, int frameWidth, int frameHeight) {
   double ax = 0, ay = 0, bx = field.frame().width, by = field.frame().height;
-  cairo_user_to_device(cr, &ax, &ay);
-  cairo_user_to_device(cr, &bx, &by);
+  cairo_matrix_transform_point(&matrix, &ax, &ay);
+  cairo_matrix_transform_point(&matrix, &bx, &by);
   const double x0 = std::max(std::floor(std::min(ax, bx)), 0.0);
   const double y0 = std::max(std::floor(std::min(ay, by)), 0.0);
   const double x1 = std::min(std::ceil(std::max(ax, bx)), static_cast<double>(frameWidth));
@@ -41,23 +41,19 @@ PixelRect deviceBoxOf(cairo_t* cr, const TextField& field, int frameWidth, int f
 }
 
 // What a text's glyphs depend on: its shape, and the matrix that maps it onto the frame.
-SceneKey keyOfPlacedShape(cairo_t* cr, const TextField& field) {
+SceneKey keyOfPlacedShape(const cairo_matrix_t& m, const TextField& field) {
   SceneKey key = keyOfTextShape(field);
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
   for (double entry : {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}) key.add(entry);
   return key;
 }
 
 // Runs the scene's text walk on a context whose matrix maps the root's points onto a frame of
-// this size; `clip` limits the drawing when given.
-void walkTexts(cairo_surface_t* target, const View& root, double scale, int frameHeight, const PixelRect* clip,
+// this size, its drawing limited to `clip`.
+void walkTexts(cairo_surface_t* target, const View& root, double scale, int frameHeight, const PixelRect& clip,
                const std::function<void(cairo_t*, const TextField&)>& visit) {
   cairo_t* cr = cairo_create(target);
-  if (clip) {
-    cairo_rectangle(cr, clip->x, clip->y, clip->width, clip->height);
-    cairo_clip(cr);
-  }
+  cairo_rectangle(cr, clip.x, clip.y, clip.width, clip.height);
+  cairo_clip(cr);
   mapPointsOntoPixels(cr, frameHeight, scale);
   SceneHooks hooks;
   hooks.text = visit;
@@ -74,11 +70,10 @@ RetainedCompositor::~RetainedCompositor() = default;
 std::vector<RetainedCompositor::PlacedText> RetainedCompositor::placeTexts(const View& root, double scale) const {
   std::vector<PlacedText> placed;
   const int width = frame_.width, height = frame_.height;
-  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-  walkTexts(scratch, root, scale, height, nullptr, [&](cairo_t* cr, const TextField& field) {
-    placed.push_back({&field, deviceBoxOf(cr, field, width, height), keyOfPlacedShape(cr, field), labelColours(field)});
+  forEachTextField(root, height, scale, [&](const TextField& field, const cairo_matrix_t& matrix) {
+    placed.push_back(
+        {&field, deviceBoxOf(matrix, field, width, height), keyOfPlacedShape(matrix, field), labelColours(field)});
   });
-  cairo_surface_destroy(scratch);
   return placed;
 }
 
@@ -144,11 +139,15 @@ void RetainedCompositor::redrawTextsIn(const View& root, double scale, const Pix
   }
   const BitmapSurface surface(frame_);
   std::size_t next = 0;
-  walkTexts(surface.get(), root, scale, frame_.height, &area, [&](cairo_t* cr, const TextField& field) {
-    // The walk meets the fields in the order placeTexts recorded them.
-    const PlacedText* placed = next < placed_.size() && placed_[next].field == &field ? &placed_[next] : nullptr;
-    ++next;
-    if (!placed || !intersects(placed->box, area)) return;
+  walkTexts(surface.get(), root, scale, frame_.height, area, [&](cairo_t* cr, const TextField& field) {
+    // The walk meets the fields in the order placeTexts recorded them (which leaves out those
+    // that cannot be placed).
+    const auto found = std::find_if(placed_.begin() + static_cast<std::ptrdiff_t>(next), placed_.end(),
+                                    [&](const PlacedText& text) { return text.field == &field; });
+    if (found == placed_.end()) return;
+    next = static_cast<std::size_t>(found - placed_.begin()) + 1;
+    const PlacedText* placed = &*found;
+    if (!intersects(placed->box, area)) return;
     laidOut(cr, *placed).draw(cr, placed->colours, &area);
   });
 }
