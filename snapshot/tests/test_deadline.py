@@ -9,11 +9,10 @@ import subprocess
 import sys
 import unittest
 
-from players import MPRIS_PREFIX, WAIT_S, DesktopCase, PlayerDesktop
+from players import MPRIS_PREFIX, WAIT_S, DesktopCase, PlayerDesktop, start_crowd
 from pyfixtures.waiting import wait_until
 from snaprun import Host, built_library
 
-CROWD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "player_crowd.py")
 # Well before the 1.9 s deadline, well after a run that was not held up.
 DEADLINE_FLOOR_S = 1.5
 # The stub players' identity; a player whose identity was not read would be
@@ -28,16 +27,6 @@ def snapshot(desktop):
 
 def titles(outcome):
     return sorted(record["title"] for record in outcome.records())
-
-
-def start_crowd(desktop, prefix, count, *options):
-    """Starts `count` players in one process (see player_crowd.py); returns
-    their bus names, sorted."""
-    pid = desktop.start_player([sys.executable, CROWD] + list(options) +
-                               [MPRIS_PREFIX + prefix, str(count)])
-    # Hundreds of connections take a while on a busy machine.
-    return wait_until(lambda: len(names := desktop.names_of(pid)) == count and names,
-                      f"{count} players of {prefix}", timeout=4 * WAIT_S)
 
 
 class SlowAndSilentPlayers(DesktopCase):

@@ -3,7 +3,7 @@ import os
 import signal
 import unittest
 
-from players import MPRIS_PREFIX, WAIT_S, DesktopCase
+from players import MPRIS_PREFIX, WAIT_S, DesktopCase, start_crowd
 from pyfixtures.waiting import wait_until
 from snaprun import Host, built_library
 # Slack between what playerctl reads and what the snapshot read in between.
@@ -98,6 +98,29 @@ class SeveralPlayers(DesktopCase):
         outcome = snapshot(self.desktop)
         self.assertEqual(outcome.status, 0, "ended by the timeout")
         self.assertEqual(set(by_title(outcome)), {"Song One", "Song Two", "Twin Song"})
+
+
+class OneProcessManyConnections(DesktopCase):
+    """A player that owns two bus names from two connections of its process
+    (as VLC does), and two players of one process that play two tracks."""
+
+    @classmethod
+    def start_players(cls, desktop):
+        desktop.start_stub("Twin Song", [MPRIS_PREFIX + "twin", MPRIS_PREFIX + "twin.instance4242"],
+                           playing=True, connection_per_name=True)
+        start_crowd(desktop, "crowd", 2)
+
+    def test_one_record_per_player(self):
+        outcome = snapshot(self.desktop)
+        self.assertEqual(outcome.status, 0)
+        self.assertEqual(sorted(r["title"] for r in outcome.records()), ["Twin Song", "p000", "p001"],
+                         "one record for the two connections of one track, two for two tracks")
+        twin = by_title(outcome)["Twin Song"]
+        self.assertEqual((twin["bundleIdentifier"], twin["name"], twin["url"]),
+                         ("stub-player", "Stub Player", "/stub/track/1"))
+        self.assertEqual((twin["artist"], twin["album"], twin["durationMs"], twin["rate"]),
+                         ("First, Second", "", 90000, 1))
+        self.assertGreaterEqual(twin["positionMs"], 12000)
 
 
 class LateInfo(DesktopCase):

@@ -15,11 +15,14 @@ KEYS = ["bundleIdentifier", "name", "title", "artist", "album", "url",
         "durationMs", "positionMs", "rate", "updatedAt"]
 
 
-def client(bundle, title=None, **script):
-    """A client object whose info has `title`, scripted by `script`."""
+def client(bundle, title=None, process=None, **script):
+    """A client object whose info has `title`, scripted by `script`; `process`: its process id."""
     if title is not None:
         script.setdefault("info", {"kMRMediaRemoteNowPlayingInfoTitle": title})
-    return {"bundleIdentifier": bundle, "displayName": bundle.upper(), "script": script}
+    made = {"bundleIdentifier": bundle, "displayName": bundle.upper(), "script": script}
+    if process is not None:
+        made["processIdentifier"] = process
+    return made
 
 
 class SnapshotRun(unittest.TestCase):
@@ -61,6 +64,19 @@ class ClientList(SnapshotRun):
         clients = [client(f"c{i}", f"T{i}") for i in range(40)]
         outcome = self.run_with({"clients": clients})
         self.assertEqual(self.bundles(outcome), [f"c{i}" for i in range(32)])
+
+    def test_clients_of_one_process_playing_one_track_give_one_record(self):
+        # The first client answers last; it is still the one kept.
+        twins = [client("twin", "T", process=77, infoDelayMs=200), client("twin.instance", "T", process=77),
+                 client("twin.third", "T", process=77)]
+        others = [client("other-track", "U", process=77), client("other-process", "T", process=78),
+                  client("unknown-process", "T")]
+        outcome = self.run_with({"clients": others + twins})
+        self.assertEqual(self.bundles(outcome), ["other-track", "other-process", "unknown-process", "twin"])
+        # The limit counts clients: the 33rd is not asked, though two of the first 32 are one player.
+        crowd = [client(f"c{i}", f"T{i}", process=1000 + i) for i in range(2, 33)]
+        outcome = self.run_with({"clients": twins[:2] + crowd})
+        self.assertEqual(self.bundles(outcome), [f"c{i}" for i in range(2, 32)] + ["twin"])
 
 
 class Answers(SnapshotRun):
