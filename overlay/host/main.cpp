@@ -30,7 +30,7 @@ int main() {
   // Bounded: "ready" must come soon whatever the buses do. The notifications are confirmed
   // before "ready" and wait in the main loop until it runs.
   DesktopSignals desktop;
-  Overlay overlay(platform, *presenter, desktop.lockedAtStart(), pathBesideExecutable(kSpacesLibraryName));
+  Overlay overlay(platform, *presenter, desktop.lockedAtStart(), privateLibraryPath(kSpacesLibraryName));
   connectUserActions(overlay);
   connectWindowServerEvents(overlay);
   desktop.deliverTo({
