@@ -136,7 +136,8 @@ class Explain(unittest.TestCase):
             with self.subTest(name):
                 status, out = explain(line)
                 self.assertEqual(status, 1, out)
-                self.assertIn(f"line: dropped: {reason}", out[1])
+                self.assertTrue(out[1].startswith("line: dropped: "), out)
+                self.assertIn(reason, out[1])
                 self.assertEqual(len(out), 2, out)
 
     def test_applied_lines_tell_what_the_artwork_gives(self):

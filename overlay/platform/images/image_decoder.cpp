@@ -21,7 +21,8 @@ thread_local ImageRefusal* sizeRefusal = nullptr;
 bool allowedImageSize(long long width, long long height) {
   const bool allowed =
       width > 0 && height > 0 && width <= kMaxImageSide && height <= kMaxImageSide && width * height <= kMaxImagePixels;
-  if (!allowed && sizeRefusal && sizeRefusal->kind == ImageRefusal::Kind::None) {
+  // An empty side is a malformed header rather than a size, and stays "does not decode".
+  if (!allowed && width > 0 && height > 0 && sizeRefusal && sizeRefusal->kind == ImageRefusal::Kind::None) {
     *sizeRefusal = {ImageRefusal::Kind::TooLarge, width, height};
   }
   return allowed;
@@ -53,6 +54,18 @@ Image decodeImage(std::string_view bytes, ImageRefusal& why) {
   sizeRefusal = &why;
   Image image = decodeImage(bytes);
   sizeRefusal = nullptr;
+  // libspng refuses a side beyond its own limit before our check sees it; IHDR holds the size.
+  if (!image && why.kind == ImageRefusal::Kind::None && imageFormatName(bytes) == "PNG" && bytes.size() >= 24) {
+    auto bigEndian32 = [bytes](std::size_t at) {
+      long long value = 0;
+      for (std::size_t i = at; i < at + 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[i]);
+      return value;
+    };
+    const long long width = bigEndian32(16);
+    const long long height = bigEndian32(20);
+    if (width > 0 && height > 0 && !allowedImageSize(width, height))
+      why = {ImageRefusal::Kind::TooLarge, width, height};
+  }
   if (image) {
     why = {};
   } else if (why.kind == ImageRefusal::Kind::None) {

@@ -278,6 +278,7 @@ TEST(ImageDecoder, SaysWhyAnImageIsRefused) {
       {"cut png", png.substr(0, png.size() - 12), Kind::Undecodable, 0, 0},
       {"cut jpeg", jpeg.substr(0, jpeg.size() / 2), Kind::Undecodable, 0, 0},
       {"png signature only", png.substr(0, 8), Kind::Undecodable, 0, 0},
+      {"png 0 x 4", withDeclaredSize(png, 0, 4), Kind::Undecodable, 0, 0},
   };
   for (const auto& c : cases) {
     ImageRefusal why{Kind::TooLarge, 1, 1};  // overwritten on every path
