@@ -21,7 +21,8 @@ fail() { echo "smoke test: $*" >&2; exit 1; }
 events=$(printf '{"visible":true,"preview":true,"line":"Hello"}\n' |
   env -u DISPLAY -u WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent \
     DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent timeout 20 glimmerpane) || fail "glimmerpane ended with $?"
-[ "$events" = '{"ready":true,"locked":false}' ] || fail "glimmerpane wrote: $events"
+/usr/bin/python3 -c 'import json, sys; assert [json.loads(l) for l in sys.stdin] == [{"ready": True, "locked": False}]' \
+  <<< "$events" || fail "glimmerpane wrote: $events"
 printf '{"visible":true,"line":"Hello"}\n' | render_overlay --explain | grep -qx 'line: applied' ||
   fail "render_overlay --explain"
 
