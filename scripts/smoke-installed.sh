@@ -7,8 +7,11 @@ cd "$(dirname "$0")/.."
 
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends --reinstall \
-  "$PWD"/build/deb/*.deb
+debs=()
+for deb in build/deb/*.deb; do
+  [[ $deb == *-dbgsym_* ]] || debs+=("$PWD/$deb")
+done
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends --reinstall "${debs[@]}"
 
 version=$(dpkg-parsechangelog -SVersion)
 fail() { echo "smoke test: $*" >&2; exit 1; }
