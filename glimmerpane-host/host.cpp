@@ -95,6 +95,8 @@ void Host::onPaneEvent(const PaneEvent& event) {
       refresh();
       break;
     case Kind::Error:
+      // Each one under G_MESSAGES_DEBUG; on stderr each message once.
+      g_debug("glimmerpane error event: %s", event.message.c_str());
       if (reportedErrors_.size() < kMaxReportedErrors && reportedErrors_.insert(event.message).second) {
         std::fprintf(stderr, "glimmerpane-host: glimmerpane: %s\n", event.message.c_str());
       }

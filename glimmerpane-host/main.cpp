@@ -10,6 +10,7 @@
 #include <glib.h>
 
 #include "config/config.h"
+#include "gp/version.h"
 #include "host.h"
 #include "install_paths.h"
 #include "preview_bus.h"
@@ -17,10 +18,12 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: glimmerpane-host [--print | --preview]\n"
+    "usage: glimmerpane-host [--print | --preview | --version]\n"
     "  (no option)  follow the playing track and show its lyrics on the lock screen\n"
     "  --print      write the state lines to stdout instead of starting glimmerpane\n"
-    "  --preview    ask the running host to show the overlay on the desktop, to drag it into place\n";
+    "  --preview    ask the running host to show the overlay on the desktop, to drag it into place\n"
+    "  --version    print the version and end\n"
+    "Debug messages: G_MESSAGES_DEBUG=glimmerpane-host\n";
 
 }  // namespace
 
@@ -29,6 +32,10 @@ int main(int argc, char** argv) {
   bool print = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--preview") == 0) return requestPreview();
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::puts("glimmerpane-host " GP_VERSION);
+      return 0;
+    }
     if (std::strcmp(argv[i], "--print") == 0) {
       print = true;
     } else {
@@ -36,6 +43,12 @@ int main(int argc, char** argv) {
       return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
     }
   }
+  if (executableDirectory().empty()) {
+    std::fprintf(stderr, "glimmerpane-host: cannot read the path of this program, so glimmerpane is not found\n");
+    return 1;
+  }
+  // Debug messages (G_MESSAGES_DEBUG=glimmerpane-host) go to stderr: stdout carries --print's lines.
+  g_log_writer_default_set_use_stderr(TRUE);
   // A reader that went away shows up as a failed write, not as a signal.
   ::signal(SIGPIPE, SIG_IGN);
 

@@ -7,7 +7,9 @@ packages=(
   cmake ninja-build g++ clang clang-format pkg-config git
   libglib2.0-dev libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev libturbojpeg0-dev libjpeg-dev libspng-dev libsimdjson-dev nlohmann-json3-dev
   libx11-dev libxext-dev libcanberra-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libsystemd-dev
+  libsystemd-dev scdoc
+  # the Debian packages: building, checking, and what their build needs beyond the above
+  build-essential dpkg-dev debhelper lintian gnome-shell-common systemd
   # what the overlay draws with
   fonts-inter fonts-noto-cjk fonts-noto-color-emoji
   # tests and demo: X server and tools, private buses and mock services, real media players

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks the formatting, then builds everything and runs every test: a release build, then an
-# ASan+UBSan build, then the fuzz targets (clang/libFuzzer) over their kept inputs.
+# Checks the formatting, then builds everything and runs every test: a release build, then the
+# Debian packages (lintian, then installed here and run once), then an ASan+UBSan build, then the
+# fuzz targets (clang/libFuzzer) over their kept inputs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -22,6 +23,10 @@ echo "== release build and tests"
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGP_WERROR=ON
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure --timeout 900
+
+echo "== Debian packages: build, lintian, install, smoke test"
+scripts/package.sh
+scripts/smoke-installed.sh
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and tests"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGP_SANITIZE=ON -DGP_BENCH=OFF -DGP_WERROR=ON

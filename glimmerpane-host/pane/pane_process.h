@@ -51,6 +51,7 @@ class PaneProcess {
   guint restartTimer_ = 0;
   guint stopTimer_ = 0;
   unsigned restartDelayMs_ = kFirstRestartDelayMs;
+  unsigned starts_ = 0;  // for the debug messages
   bool stopping_ = false;
   std::function<void()> stopped_;
 };

@@ -40,7 +40,7 @@ int main() {
   // before "ready" and wait in the main loop until it runs.
   DesktopSignals desktop;
   ShellExtensionClient shell;
-  Overlay overlay(platform, *presenter, desktop.lockedAtStart(), pathBesideExecutable(kSpacesLibraryName), &shell);
+  Overlay overlay(platform, *presenter, desktop.lockedAtStart(), privateLibraryPath(kSpacesLibraryName), &shell);
   // Artwork is decoded and scaled on a worker; what it makes comes back through the main loop.
   overlay.background = makeWorkerThread([&platform](std::function<void()> done) { platform.post(std::move(done)); });
   connectUserActions(overlay);

@@ -66,36 +66,51 @@ simdjson::dom::parser& threadParser() {
   return parser;
 }
 
-std::optional<nlohmann::json> parseObject(const std::string& line) {
-  simdjson::dom::element root;
-  if (threadParser().parse(line).get(root) || !root.is_object()) return std::nullopt;
-  return objectOf(root);
+std::optional<nlohmann::json> refused(LineRefusal reason, LineRefusal* why) {
+  if (why) *why = reason;
+  return std::nullopt;
 }
 
-std::optional<nlohmann::json> parseValid(const std::string& line) {
-  if (line.size() > kMaxLineBytes) return std::nullopt;
+std::optional<nlohmann::json> objectOrRefusal(simdjson::error_code error, simdjson::dom::element root,
+                                               LineRefusal* why) {
+  if (error == simdjson::DEPTH_ERROR) return refused(LineRefusal::NestedTooDeep, why);
+  if (error) return refused(LineRefusal::NotJson, why);
+  if (!root.is_object()) return refused(LineRefusal::NotAnObject, why);
+  auto object = objectOf(root);
+  if (!object) return refused(LineRefusal::NestedTooDeep, why);
+  return object;
+}
+
+std::optional<nlohmann::json> parseObject(const std::string& line, LineRefusal* why) {
+  simdjson::dom::element root;
+  auto error = threadParser().parse(line).get(root);
+  return objectOrRefusal(error, root, why);
+}
+
+std::optional<nlohmann::json> parseValid(const std::string& line, LineRefusal* why) {
+  if (line.size() > kMaxLineBytes) return refused(LineRefusal::TooLong, why);
   simdjson::dom::element root;
   auto error = threadParser().parse(line).get(root);
   // Any JSON number reads as a double: one the parser cannot hold (an integer beyond 64 bits,
   // 1e400) is rewritten in range and the line is read once more by the same parser.
-  if (error == simdjson::NUMBER_ERROR) return parseObject(withNumbersInRange(line));
-  if (error || !root.is_object()) return std::nullopt;
-  return objectOf(root);
+  if (error == simdjson::NUMBER_ERROR) return parseObject(withNumbersInRange(line), why);
+  return objectOrRefusal(error, root, why);
 }
 
 }  // namespace
 
 std::size_t stateLinePadding() { return simdjson::SIMDJSON_PADDING; }
 
-std::optional<nlohmann::json> parseStateLine(const std::string& line) {
-  if (line.size() > kMaxLineBytes) return std::nullopt;  // repair never shortens a line
+std::optional<nlohmann::json> parseStateLine(const std::string& line, LineRefusal* why) {
+  if (why) *why = LineRefusal::None;
+  if (line.size() > kMaxLineBytes) return refused(LineRefusal::TooLong, why);  // repair never shortens a line
   std::optional<std::string> repaired;
   if (!simdjson::validate_utf8(line.data(), line.size())) repaired = makeValidUtf8(line);
   // Escaped lone surrogates are repaired like ill-formed bytes, before any route reads the line.
   if (auto replaced = withLoneSurrogatesReplaced(repaired ? *repaired : line)) repaired = std::move(replaced);
-  if (!repaired) return parseValid(line);
+  if (!repaired) return parseValid(line, why);
   repaired->reserve(repaired->size() + stateLinePadding());
-  return parseValid(*repaired);
+  return parseValid(*repaired, why);
 }
 
 }  // namespace gp

@@ -142,6 +142,37 @@ TEST(StateLine, EscapedLoneSurrogatesBecomeReplacementCharactersOnEveryRoute) {
   EXPECT_FALSE(parse(R"({"line":\ud800})"));  // outside a string it is still no JSON
 }
 
+// The reason a line is dropped, as render_overlay --explain reports it; on both routes (plain
+// numbers and numbers beyond a double) and after invalid UTF-8 is repaired.
+TEST(StateLine, SaysWhyALineIsDropped) {
+  struct Case {
+    std::string line;
+    LineRefusal why;
+  };
+  const Case cases[] = {
+      {"{\"line\":\"a\"}", LineRefusal::None},
+      {"{\"line\":\"a\xff\"}", LineRefusal::None},
+      {"{\"k\":\"" + std::string(kMaxLineBytes, 'a') + "\"}", LineRefusal::TooLong},
+      {"{\"k\":\"" + std::string(kMaxLineBytes - 9, 'a') + "\xff\"}", LineRefusal::TooLong},
+      {"", LineRefusal::NotJson},
+      {"{\"a\":1", LineRefusal::NotJson},
+      {"{}{}", LineRefusal::NotJson},
+      {"{\"n\":1e400,", LineRefusal::NotJson},
+      {"[1,2]", LineRefusal::NotAnObject},
+      {"\"text\"", LineRefusal::NotAnObject},
+      {"[1e400]", LineRefusal::NotAnObject},
+      {nestedLine(kMaxJsonDepth + 1), LineRefusal::NestedTooDeep},
+      {nestedLine(kMaxJsonDepth + 1, "\"x\":1e400,"), LineRefusal::NestedTooDeep},
+      {nestedLine(50000), LineRefusal::NestedTooDeep},
+  };
+  for (const auto& c : cases) {
+    LineRefusal why = LineRefusal::TooLong;  // overwritten on every path
+    const bool accepted = parseStateLine(c.line, &why).has_value();
+    EXPECT_EQ(accepted, c.why == LineRefusal::None) << c.line.substr(0, 40);
+    EXPECT_EQ(static_cast<int>(why), static_cast<int>(c.why)) << c.line.substr(0, 40);
+  }
+}
+
 TEST(StateLine, NumbersBeyondADoubleKeepTheLineWithASoundReading) {
   const double largest = std::numeric_limits<double>::max();
   struct Case {

@@ -20,4 +20,23 @@ inline constexpr long long kMaxJpegScanBlocks = 24'000'000;
 // or oversized images give none.
 Image decodeImage(std::string_view bytes);
 
+// Why an artwork gave no image; render_overlay --explain tells the user.
+struct ImageRefusal {
+  enum class Kind {
+    None,
+    UnknownFormat,  // not PNG, JPEG, GIF or BMP by its first bytes
+    TooLarge,       // a size beyond the limits above, from a header: width x height
+    Undecodable,    // cut short, malformed, or refused by its decoder (warnings, too many scans...)
+  };
+  Kind kind = Kind::None;
+  long long width = 0;
+  long long height = 0;
+};
+
+// decodeImage, saying in `why` why there is no image.
+Image decodeImage(std::string_view bytes, ImageRefusal& why);
+
+// "PNG", "JPEG", "GIF" or "BMP" by the first bytes; empty for any other data.
+std::string_view imageFormatName(std::string_view bytes);
+
 }  // namespace gp
