@@ -72,7 +72,7 @@ std::optional<nlohmann::json> refused(LineRefusal reason, LineRefusal* why) {
 }
 
 std::optional<nlohmann::json> objectOrRefusal(simdjson::error_code error, simdjson::dom::element root,
-                                               LineRefusal* why) {
+                                              LineRefusal* why) {
   if (error == simdjson::DEPTH_ERROR) return refused(LineRefusal::NestedTooDeep, why);
   if (error) return refused(LineRefusal::NotJson, why);
   if (!root.is_object()) return refused(LineRefusal::NotAnObject, why);
