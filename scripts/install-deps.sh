@@ -8,6 +8,8 @@ packages=(
   libglib2.0-dev libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev libturbojpeg0-dev libspng-dev libsimdjson-dev nlohmann-json3-dev
   libx11-dev libxext-dev libcanberra-dev libgtest-dev libgmock-dev libbenchmark-dev
   libsystemd-dev
+  # the host: charset detection of lyrics files, lyrics in audio tags; tagging test files
+  libuchardet-dev libtag1-dev python3-mutagen flac
   # what the overlay draws with
   fonts-inter fonts-noto-cjk fonts-noto-color-emoji
   # tests and demo: X server and tools, private buses and mock services, real media players

@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include "lyrics/text_decoding.h"
 #include "small_file.h"
 
 namespace gp::host {
@@ -51,9 +52,9 @@ std::optional<Lyrics> findLyrics(const Track& track, const std::string& lyricsDi
   for (const auto& path : lyricsCandidates(track, lyricsDirectory, home)) {
     auto text = readSmallFile(path, kMaxLrcBytes);
     if (!text) continue;
-    gchar* valid = g_utf8_make_valid(text->data(), static_cast<gssize>(text->size()));
-    Lyrics lyrics = parseLrc(valid);
-    g_free(valid);
+    DecodedText decoded = decodeText(*text);
+    if (!decoded.ok) continue;
+    Lyrics lyrics = parseLrc(decoded.text);
     if (!lyrics.lines.empty()) return lyrics;
   }
   return std::nullopt;

@@ -49,8 +49,9 @@ TEST(LyricsLookup, FirstUsableFileWins) {
   // Beside the file comes first; a file without a timed line does not count.
   home.write("music/song.lrc", "just some words, no times");
   EXPECT_EQ(findLyrics(track, "", home.path())->lines.at(0).text, "From the lyrics folder");
-  home.write("music/song.lrc", "[00:01.00]Beside \xff the file");
-  EXPECT_EQ(findLyrics(track, "", home.path())->lines.at(0).text, "Beside \xEF\xBF\xBD the file");
+  // Not UTF-8: read in the encoding it was written in (here Windows-1252).
+  home.write("music/song.lrc", "[00:01.00]Beyonc\xe9 beside the file");
+  EXPECT_EQ(findLyrics(track, "", home.path())->lines.at(0).text, "Beyonc\xC3\xA9 beside the file");
 
   // Larger than the limit: passed over.
   home.write("music/song.lrc", "[00:01.00]" + std::string(kMaxLrcBytes, 'x'));
