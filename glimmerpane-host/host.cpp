@@ -34,9 +34,9 @@ Host::Host(HostOptions options, std::function<void()> onFinished)
                    problem.c_str());
     }
   }
+  addLocalSources(lyrics_, config_.config.lyricsDirectory, options_.home);
   if (!options_.print) {
-    pane_ = std::make_unique<PaneProcess>(options_.paneProgram,
-                                                [this](const PaneEvent& event) { onPaneEvent(event); });
+    pane_ = std::make_unique<PaneProcess>(options_.paneProgram, [this](const PaneEvent& event) { onPaneEvent(event); });
   }
 }
 
@@ -50,8 +50,15 @@ void Host::start() {
   poller_.start();
 }
 
-TrackMedia Host::loadMedia(const Track& track) const {
-  return {findLyrics(track, config_.config.lyricsDirectory, options_.home), findArtwork(localPath(track.url))};
+TrackMedia Host::loadMedia(const Track& track) {
+  lookup_ = lyrics_.find(track);
+  TrackMedia media;
+  media.artworkBase64 = findArtwork(localPath(track.url));
+  if (lookup_.found) {
+    media.lyrics = std::move(lookup_.found->lyrics);
+    media.lyricsSource = lookup_.found->sourceKey;
+  }
+  return media;
 }
 
 void Host::onSnapshot(std::optional<std::vector<PlayerRecord>> players) {

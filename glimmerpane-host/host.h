@@ -9,6 +9,7 @@
 #include <glib.h>
 
 #include "config/config.h"
+#include "lyrics/lyrics_lookup.h"
 #include "pane/pane_events.h"
 #include "pane/pane_process.h"
 #include "playing/follower.h"
@@ -48,7 +49,7 @@ class Host {
   void send(const std::string& line);
   void finishWhenSnapshotEnds();
   bool finishIfSnapshotEnded();
-  TrackMedia loadMedia(const Track& track) const;
+  TrackMedia loadMedia(const Track& track);
 
   HostOptions options_;
   std::function<void()> onFinished_;
@@ -56,6 +57,8 @@ class Host {
   Follower follower_;
   SnapshotPoller poller_;
   std::unique_ptr<PaneProcess> pane_;
+  LyricsLookup lyrics_;
+  LookupResult lookup_;  // the current track's
   std::string lastContent_;
   double previewUntilMs_ = 0;  // monotonic; glimmerpane shows its preview until then
   guint wakeTimer_ = 0;

@@ -21,15 +21,21 @@ void Follower::onSnapshot(const std::vector<PlayerRecord>& players, double nowMs
   clock_.update(chosen->positionMs + age * chosen->rate, chosen->rate, nowMs, sameTrack);
 }
 
+void Follower::reload() {
+  if (track_) media_ = loader_(*track_);
+}
+
 Frame Follower::frameAt(double nowMs) const {
   Frame frame;
   if (!track_) return frame;
   frame.track = &*track_;
   frame.media = &media_;
   if (media_.lyrics) {
-    frame.cue = cueAt(*media_.lyrics, static_cast<std::int64_t>(std::floor(clock_.positionAt(nowMs))));
+    frame.cue =
+        cueAt(*media_.lyrics, static_cast<std::int64_t>(std::floor(clock_.positionAt(nowMs) + media_.offsetMs)));
     if (frame.cue.nextChangeMs) {
-      frame.nextChangeAtMs = clock_.timeOfPosition(static_cast<double>(*frame.cue.nextChangeMs), nowMs);
+      frame.nextChangeAtMs =
+          clock_.timeOfPosition(static_cast<double>(*frame.cue.nextChangeMs) - media_.offsetMs, nowMs);
     }
   }
   return frame;

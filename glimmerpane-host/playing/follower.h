@@ -15,6 +15,8 @@ namespace gp::host {
 struct TrackMedia {
   std::optional<Lyrics> lyrics;
   std::string artworkBase64;  // empty when there is none
+  std::string lyricsSource;   // the key the user's offset for these lyrics is kept under
+  double offsetMs = 0;        // the user's offset: positive shows the lyrics earlier
 };
 
 using MediaLoader = std::function<TrackMedia(const Track&)>;
@@ -36,6 +38,11 @@ class Follower {
   void onSnapshot(const std::vector<PlayerRecord>& players, double nowMs, double wallNowMs);
 
   Frame frameAt(double nowMs) const;
+
+  // Loads the current track's media again (lyrics that arrived late, a changed offset).
+  void reload();
+  const std::optional<Track>& track() const { return track_; }
+  TrackMedia& media() { return media_; }
 
  private:
   MediaLoader loader_;

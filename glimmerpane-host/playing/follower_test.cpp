@@ -36,7 +36,7 @@ class FollowerTest : public testing::Test {
   int loads = 0;
   Follower follower{[this](const Track&) {
     ++loads;
-    return TrackMedia{parseLrc(kLrc), "QUJD"};
+    return TrackMedia{parseLrc(kLrc), "QUJD", {}, 0};
   }};
 };
 
@@ -54,7 +54,7 @@ TEST_F(FollowerTest, ExtrapolatesAtTheRateBetweenSnapshots) {
       {"before the first line", 0, 1, 0, 500, {-1, 0}, 1000},
   };
   for (const auto& c : cases) {
-    Follower fresh{[](const Track&) { return TrackMedia{parseLrc(kLrc), ""}; }};
+    Follower fresh{[](const Track&) { return TrackMedia{parseLrc(kLrc), "", {}, 0}; }};
     fresh.onSnapshot({playing(c.position, c.rate)}, c.atMs, kWall);
     Frame frame = fresh.frameAt(c.laterMs);
     ASSERT_TRUE(frame.track) << c.name;
@@ -80,7 +80,7 @@ TEST_F(FollowerTest, PositionIsMovedOnFromWhenTheRecordWasMade) {
   EXPECT_EQ(shown(0), std::make_pair(0, std::size_t{2}));
 
   // A stamp from another clock (days away) adds nothing.
-  Follower skewed{[](const Track&) { return TrackMedia{parseLrc(kLrc), ""}; }};
+  Follower skewed{[](const Track&) { return TrackMedia{parseLrc(kLrc), "", {}, 0}; }};
   record.updatedAtMs = kWall - 86400000.0;
   skewed.onSnapshot({record}, 0, kWall);
   EXPECT_EQ(skewed.frameAt(0).cue.activeWords, 1u);
