@@ -1,10 +1,16 @@
 #include "playing/follower.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace gp::host {
 
 void Follower::onSnapshot(const std::vector<PlayerRecord>& players, double nowMs, double wallNowMs) {
+  bool present = track_ && std::any_of(players.begin(), players.end(), [this](const PlayerRecord& record) {
+                   return record.track.player == track_->player;
+                 });
+  if (track_ && !present && ++missed_ < kMaxMissedSnapshots && ownerCheck_ && ownerCheck_(track_->player)) return;
+  if (present) missed_ = 0;
   const PlayerRecord* chosen = choosePlayer(players, track_);
   if (!chosen) {
     track_.reset();
@@ -13,6 +19,7 @@ void Follower::onSnapshot(const std::vector<PlayerRecord>& players, double nowMs
   }
   bool sameTrack = track_ && *track_ == chosen->track;
   if (!sameTrack) {
+    missed_ = 0;
     track_ = chosen->track;
     media_ = loader_(*track_);
   }

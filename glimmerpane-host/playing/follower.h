@@ -39,6 +39,15 @@ class Follower {
 
   Frame frameAt(double nowMs) const;
 
+  // The followed player said it moved to `positionMs`, or paused.
+  void seek(double positionMs, double nowMs) { clock_.seek(positionMs, nowMs); }
+  void pause(double nowMs) { clock_.update(clock_.positionAt(nowMs), 0, nowMs, true); }
+
+  // Whether a player (by its identifier) still has its name on the bus: a followed player that is
+  // missing from a snapshot but still there is busy, not gone, and keeps its state for up to
+  // kMaxMissedSnapshots - 1 snapshots. Without a check a missing player is gone at once.
+  void setOwnerCheck(std::function<bool(const std::string&)> check) { ownerCheck_ = std::move(check); }
+
   // Loads the current track's media again (lyrics that arrived late, a changed offset).
   void reload();
   const std::optional<Track>& track() const { return track_; }
@@ -49,7 +58,11 @@ class Follower {
   std::optional<Track> track_;
   TrackMedia media_;
   PlaybackClock clock_;
+  std::function<bool(const std::string&)> ownerCheck_;
+  int missed_ = 0;
 };
+
+inline constexpr int kMaxMissedSnapshots = 3;
 
 // A record's position is read when the record was made; it is moved on to when the snapshot
 // arrived, by at most this much (a stale or skewed stamp adds nothing).
