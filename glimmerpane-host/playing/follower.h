@@ -51,6 +51,7 @@ class Follower {
   // Loads the current track's media again (lyrics that arrived late, a changed offset).
   void reload();
   const std::optional<Track>& track() const { return track_; }
+  bool playing() const { return track_ && clock_.rate() > 0; }
   TrackMedia& media() { return media_; }
 
  private:
