@@ -46,6 +46,8 @@ int main(int argc, char** argv) {
       return help ? 0 : 2;
     }
   }
+  // Log messages go to stderr: stdout carries the state lines in --print mode.
+  g_log_writer_default_set_use_stderr(TRUE);
   // A reader that went away shows up as a failed write, not as a signal.
   ::signal(SIGPIPE, SIG_IGN);
 

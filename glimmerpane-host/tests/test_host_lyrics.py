@@ -30,7 +30,8 @@ class LyricsAsPeopleHaveThem(unittest.TestCase):
 
     def make_track(self, name, title, artist="Fixture Artist"):
         path = os.path.join(self.library, name)
-        subprocess.run(["sox", "-n", "-r", "8000", "-c", "1", "-b", "16", "--add-comment", f"TITLE={title}",
+        width = ["-b", "16"] if name.endswith(".flac") else []
+        subprocess.run(["sox", "-n", "-r", "8000", "-c", "1", *width, "--add-comment", f"TITLE={title}",
                         "--add-comment", f"ARTIST={artist}", path, "synth", "300", "sine", "330"],
                        check=True, timeout=60)
         return path
@@ -92,7 +93,7 @@ class LyricsAsPeopleHaveThem(unittest.TestCase):
     def test_no_lyrics_are_explained_in_the_debug_output(self):
         path = self.make_track("bare.ogg", "Nothing To Sing")
         with open(os.path.join(self.library, "bare.lrc"), "wb") as f:
-            f.write(b"\xff\xfe[\x00")  # UTF-16 cut short
+            f.write(b"\xff\xfe[\x00\x00\xd8")  # UTF-16 with half a surrogate pair
         self.play(path, "Nothing To Sing")
         env = dict(self.desktop.env, G_MESSAGES_DEBUG="glimmerpane-host")
         proc = subprocess.Popen([binary("glimmerpane-host"), "--print"],
