@@ -44,9 +44,16 @@ def main():
         desktop.seek_to(0)
         host = desktop.start_host("--print")
         # (at fraction of the run, action, whether the position may go back)
+        rate = 1.0
+
+        def change_rate(value):
+            nonlocal rate
+            set_rate(desktop, value)
+            rate = value
+
         script = [(0.2, lambda: desktop.seek_to(120), False), (0.35, lambda: desktop.player("Pause"), True),
-                  (0.38, lambda: desktop.player("Play"), False), (0.5, lambda: set_rate(desktop, 1.25), False),
-                  (0.65, lambda: set_rate(desktop, 1.0), False), (0.75, lambda: desktop.seek_to(30), True)]
+                  (0.38, lambda: desktop.player("Play"), False), (0.5, lambda: change_rate(1.25), False),
+                  (0.65, lambda: change_rate(1.0), False), (0.75, lambda: desktop.seek_to(30), True)]
         start = time.monotonic()
         events = []  # (monotonic time, goes back)
         lags, unlit = [], 0
@@ -60,7 +67,12 @@ def main():
             if not got:
                 continue
             arrived, state = got
-            position = desktop.position_ms() - (time.monotonic() - arrived) * 1000
+            # mpv read its position somewhere within the call: taken as its middle.
+            asked = time.monotonic()
+            read = desktop.position_ms()
+            position = read - ((asked + time.monotonic()) / 2 - arrived) * 1000 * rate
+            if position < 0:
+                continue
             step = step_of(state)
             if step is None:
                 continue

@@ -33,9 +33,11 @@ int explain(const std::string& preload, const std::string& configPath, const std
     std::fprintf(stderr, "glimmerpane-host: the now-playing snapshot failed\n");
     return 2;
   }
+  // The player the host would follow; with none playing, the first paused one.
   const PlayerRecord* chosen = choosePlayer(*players, std::nullopt);
+  if (!chosen && !players->empty()) chosen = &players->front();
   if (!chosen) {
-    std::printf("Nothing is playing.\n");
+    std::printf("No player is there.\n");
     return 2;
   }
   const Track& track = chosen->track;
