@@ -1,6 +1,7 @@
 """glimmerpane-host end to end with lyrics as people have them: a real mpv with mpv-mpris plays
 files whose lyrics are in their tags, in a GBK-encoded LRC, or in an LRC that a fetcher writes a
 few seconds into the track; the host's --print lines show them, and --explain says where it looked."""
+import json
 import os
 import subprocess
 import time
@@ -110,3 +111,31 @@ class LyricsAsPeopleHaveThem(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class Nudging(unittest.TestCase):
+    """--offset reaches the running host (driving glimmerpane on Xvfb) and is remembered per source."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = HostDesktop(display=True)
+        cls.state = os.path.join(cls.desktop.dir, "state")
+        cls.desktop.env["XDG_STATE_HOME"] = cls.state
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.stop()
+
+    def test_offset_is_applied_and_remembered(self):
+        self.assertEqual(self.desktop.run_host("--offset", "+200").returncode, 1, "no host runs yet")
+        host = self.desktop.start_host()
+        self.addCleanup(host.stop)
+        lrc = os.path.join(os.path.dirname(self.desktop.media), "glass harbour.lrc")
+        said = wait_until(lambda: (r := self.desktop.run_host("--offset", "+200")).returncode == 0 and r.stdout,
+                          "the host to answer --offset", timeout=WAIT_S)
+        self.assertEqual(said.strip(), f"offset +200 ms for {lrc}")
+        said = self.desktop.run_host("--offset", "-150").stdout
+        self.assertEqual(said.strip(), f"offset +50 ms for {lrc}")
+        with open(os.path.join(self.state, "glimmerpane", "offsets.json")) as f:
+            self.assertEqual(json.load(f), {lrc: 50})
+        self.assertEqual(self.desktop.run_host("--offset", "soon").returncode, 2)
