@@ -1,7 +1,9 @@
 #include "playing/player_signals.h"
 
+#include <memory>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "preview_bus.h"
 
@@ -12,6 +14,7 @@ namespace {
 constexpr std::string_view kMprisPrefix = "org.mpris.MediaPlayer2.";
 constexpr const char* kMprisPath = "/org/mpris/MediaPlayer2";
 constexpr const char* kPlayerInterface = "org.mpris.MediaPlayer2.Player";
+constexpr std::size_t kMaxAskedPlayers = 32;
 
 }  // namespace
 
@@ -73,9 +76,11 @@ void PlayerSignals::onNames(GObject* source, GAsyncResult* result, gpointer self
   g_variant_get(reply, "(as)", &names);
   const gchar* name = nullptr;
   std::string chosen;
+  std::vector<std::string> mprisNames;
   while (g_variant_iter_next(names, "&s", &name)) {
     std::string_view busName = name;
     if (!busName.starts_with(kMprisPrefix)) continue;
+    mprisNames.emplace_back(busName);
     std::string_view suffix = busName.substr(kMprisPrefix.size());
     bool same = suffix == signals->player_ ||
                 (suffix.starts_with(signals->player_) && suffix.substr(signals->player_.size()).starts_with("."));
@@ -83,7 +88,35 @@ void PlayerSignals::onNames(GObject* source, GAsyncResult* result, gpointer self
   }
   g_variant_iter_free(names);
   g_variant_unref(reply);
-  if (!chosen.empty()) signals->subscribe(chosen);
+  if (!chosen.empty()) {
+    signals->subscribe(chosen);
+    return;
+  }
+  // Else the identifier is the player's desktop entry (org.gnome.Rhythmbox3 on the name
+  // org.mpris.MediaPlayer2.rhythmbox): each MPRIS name is asked for its own.
+  for (std::size_t i = 0; i < mprisNames.size() && i < kMaxAskedPlayers; ++i) {
+    struct Asked {
+      PlayerSignals* signals;
+      std::string busName;
+    };
+    g_dbus_connection_call(
+        signals->bus_, mprisNames[i].c_str(), kMprisPath, "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", "org.mpris.MediaPlayer2", "DesktopEntry"), G_VARIANT_TYPE("(v)"),
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, signals->cancellable_,
+        [](GObject* connection, GAsyncResult* answer, gpointer data) {
+          std::unique_ptr<Asked> asked(static_cast<Asked*>(data));
+          GVariant* entry = g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), answer, nullptr);
+          if (!entry) return;  // cancelled (the signals may be gone), or no such property
+          GVariant* value = nullptr;
+          g_variant_get(entry, "(v)", &value);
+          bool same = g_variant_is_of_type(value, G_VARIANT_TYPE_STRING) &&
+                      asked->signals->player_ == g_variant_get_string(value, nullptr);
+          g_variant_unref(value);
+          g_variant_unref(entry);
+          if (same && !asked->signals->propertiesSignal_) asked->signals->subscribe(asked->busName);
+        },
+        new Asked{signals, mprisNames[i]});
+  }
 }
 
 void PlayerSignals::subscribe(const std::string& busName) {

@@ -22,7 +22,8 @@ class PlayerSignals {
   PlayerSignals& operator=(const PlayerSignals&) = delete;
 
   // Follows the player with this identifier (a snapshot's bundle identifier: the MPRIS bus name
-  // after "org.mpris.MediaPlayer2.", or its desktop entry); empty: none.
+  // after "org.mpris.MediaPlayer2." up to an instance suffix, else the name whose DesktopEntry it
+  // is); empty: none.
   void follow(const std::string& player);
   // Whether `player` is the followed one and its bus name has an owner.
   bool owned(const std::string& player) const { return !player.empty() && player == player_ && owned_; }
