@@ -47,9 +47,20 @@ std::vector<std::string> encodingsFor(const std::string& detected) {
   return {upper};
 }
 
+DecodedText decodeWithNulls(std::string_view bytes);
+
 }  // namespace
 
 DecodedText decodeText(std::string_view bytes) {
+  DecodedText result = decodeWithNulls(bytes);
+  // A NUL means nothing in lyrics, and text with one is not a string GLib takes as UTF-8.
+  std::erase(result.text, '\0');
+  return result;
+}
+
+namespace {
+
+DecodedText decodeWithNulls(std::string_view bytes) {
   DecodedText result;
   struct Bom {
     std::string_view mark;
@@ -87,5 +98,7 @@ DecodedText decodeText(std::string_view bytes) {
   result.problem = "not UTF-8; read as " + detected + " it has bytes that are not valid there";
   return result;
 }
+
+}  // namespace
 
 }  // namespace gp::host

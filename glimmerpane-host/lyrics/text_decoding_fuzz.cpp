@@ -14,7 +14,7 @@ using namespace gp::host;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   DecodedText decoded = decodeText(bytes);
-  if (decoded.ok == decoded.problem.empty()) std::abort();
+  if (decoded.ok != decoded.problem.empty()) std::abort();
   if (decoded.ok && !g_utf8_validate(decoded.text.data(), static_cast<gssize>(decoded.text.size()), nullptr)) {
     std::abort();
   }

@@ -84,6 +84,10 @@ TEST(TextDecoding, UndecodableBytesAreReportedNotReplaced) {
     EXPECT_NE(decoded.problem.find("UTF-16LE"), std::string::npos) << decoded.problem;
     EXPECT_TRUE(decoded.text.empty());
   }
+  // NULs (a UTF-16 file without its mark, a padded file) are dropped, never passed on.
+  DecodedText padded = decodeText(std::string("[00:01.00]A\0B\0", 14));
+  EXPECT_TRUE(padded.ok) << padded.problem;
+  EXPECT_EQ(padded.text, "[00:01.00]AB");
   // Binary noise is never passed on with replacement characters.
   std::string noise;
   for (int i = 0; i < 512; ++i) noise += static_cast<char>((i * 73 + 129) & 0xFF);
