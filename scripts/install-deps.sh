@@ -10,6 +10,8 @@ packages=(
   libsystemd-dev scdoc
   # the Debian packages: building, checking, and what their build needs beyond the above
   build-essential dpkg-dev debhelper lintian gnome-shell-common systemd
+  # the host: charset detection of lyrics files, lyrics in audio tags; tagging test files
+  libuchardet-dev libtag1-dev python3-mutagen flac
   # what the overlay draws with
   fonts-inter fonts-noto-cjk fonts-noto-color-emoji
   # tests and demo: X server and tools, private buses and mock services, real media players
