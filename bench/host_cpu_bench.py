@@ -19,6 +19,7 @@ import zlib
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [os.path.join(HERE, "..", "glimmerpane-host", "tests"), os.path.join(HERE, "..", "tests")]
 import host_desktop  # noqa: E402
+from pyfixtures.layout import private_library  # noqa: E402
 
 def cpu_seconds(pid):
     """On-CPU time of every thread of a running process, in seconds (nanosecond counters)."""
@@ -53,7 +54,7 @@ def follow(desktop, args, seconds):
 
 def snapshot_cpu(desktop, runs=20):
     """CPU seconds of one snapshot child (/bin/true with libtunewhisk.so), as the host runs it."""
-    env = dict(desktop.env, LD_PRELOAD=os.path.join(host_desktop.INSTALL_DIR, "lib", "libtunewhisk.so"))
+    env = dict(desktop.env, LD_PRELOAD=private_library(host_desktop.INSTALL_DIR, "libtunewhisk.so"))
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
     for _ in range(runs):
         subprocess.run(["/bin/true"], env=env, stdout=subprocess.DEVNULL, check=True, timeout=10)

@@ -1,14 +1,20 @@
 #!/usr/bin/python3
-"""CPU of glimmerpane per karaoke line on its live X11 window (Xvfb, scale 1): the vinyl style on
-the blurred "art" background with a gradient highlight and a 600 x 600 JPEG artwork in every line,
-as a lyrics host sends it; between lines only the active words change.
+"""CPU of glimmerpane per karaoke line on its live X11 window (Xvfb): the vinyl style on the
+blurred "art" background with a gradient highlight and a 600 x 600 JPEG artwork in every line, as
+a lyrics host sends it; between lines only the active words change.
 
-usage: bench/live_window_cpu.py INSTALL_DIR [LINES] [LINES_PER_SECOND]
+usage: bench/live_window_cpu.py INSTALL_DIR... [--lines N] [--rate LINES_PER_SECOND] [--scale S]
+                                [--rounds R]
 
-Prints the program's user + system CPU time (from /proc) over the lines, per line, and the X
-server's beside it."""
+Prints the program's user + system CPU time (from /proc) per line, and the X server's beside it.
+With several installations (say, before and after a change) or rounds, each round runs every
+installation once, one after the other, so that all see the same load on a busy machine; then
+the least and the median over the rounds are printed. --scale sets the display's scale
+(GDK_SCALE; default 1)."""
+import argparse
 import base64
 import os
+import statistics
 import subprocess
 import sys
 import time
@@ -43,10 +49,10 @@ def karaoke_line(artwork, active):
             "highlightWords": [{"text": word, "active": i < active} for i, word in enumerate(WORDS)]}
 
 
-def measure(install_dir, lines, rate):
+def measure(install_dir, lines, rate, artwork, scale=1):
     harness.INSTALL_DIR = install_dir
-    artwork = jpeg_artwork()
     desktop = OverlayDesktop()
+    desktop.env["GDK_SCALE"] = f"{scale:g}"
     overlay = None
     try:
         overlay, _ = desktop.start_overlay()
@@ -74,13 +80,24 @@ def measure(install_dir, lines, rate):
 
 
 def main():
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    lines = int(sys.argv[2]) if len(sys.argv) > 2 else 300
-    rate = float(sys.argv[3]) if len(sys.argv) > 3 else 30
-    used = measure(sys.argv[1], lines, rate)
-    for name, seconds in used.items():
-        print(f"{name}: {seconds:.2f} s CPU over {lines} lines at {rate:g}/s = {1000 * seconds / lines:.2f} ms per line")
+    parser = argparse.ArgumentParser(usage=__doc__.split("usage: ", 1)[1].split("\n\n")[0])
+    parser.add_argument("install_dirs", nargs="+")
+    parser.add_argument("--lines", type=int, default=300)
+    parser.add_argument("--rate", type=float, default=30)
+    parser.add_argument("--scale", type=float, default=1)
+    parser.add_argument("--rounds", type=int, default=1)
+    args = parser.parse_args()
+    artwork = jpeg_artwork()
+    per_line = {(d, name): [] for d in args.install_dirs for name in ("glimmerpane", "Xvfb")}
+    for _ in range(args.rounds):
+        for install_dir in args.install_dirs:
+            used = measure(install_dir, args.lines, args.rate, artwork, args.scale)
+            for name, seconds in used.items():
+                per_line[(install_dir, name)].append(1000 * seconds / args.lines)
+    print(f"{args.lines} lines at {args.rate:g}/s, scale {args.scale:g}, {args.rounds} round(s); ms CPU per line")
+    for (install_dir, name), values in per_line.items():
+        print(f"{install_dir} {name}: min {min(values):.3f}  median {statistics.median(values):.3f}  "
+              f"all {' '.join(f'{v:.3f}' for v in values)}")
 
 
 if __name__ == "__main__":

@@ -17,6 +17,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [os.path.join(HERE, "..", "tests", "process"), os.path.join(HERE, "..", "tests")]
 import harness  # noqa: E402
 from overlay_desktop import OverlayDesktop  # noqa: E402
+from pyfixtures.layout import private_library  # noqa: E402
 from pyfixtures.processes import stop_process  # noqa: E402
 from pyfixtures.waiting import wait_until  # noqa: E402
 
@@ -69,9 +70,13 @@ def main():
     report("this tree", used, events, seconds)
     if other_library:
         with tempfile.TemporaryDirectory(prefix="gp-bench-") as copy:
+            # The same layout with the other library in the place of ours.
+            ours = private_library(install_dir, "libwindowspaces.so")
+            theirs = os.path.join(copy, os.path.relpath(ours, install_dir))
             os.makedirs(os.path.join(copy, "bin"))
+            os.makedirs(os.path.dirname(theirs))
             shutil.copy(os.path.join(install_dir, "bin", "glimmerpane"), os.path.join(copy, "bin"))
-            shutil.copy(other_library, os.path.join(copy, "bin", "libwindowspaces.so"))
+            shutil.copy(other_library, theirs)
             other, other_events = measure(copy, seconds)
         report("other spaces library", other, other_events, seconds)
         ratio = other["glimmerpane"] / max(used["glimmerpane"], 0.01)

@@ -1,8 +1,9 @@
-// One render pass of the overlay, compositing included: with a state equal to the last one, with
-// only the active words changed, with the background changed (everything drawn again), and with a
-// new artwork each pass (decode, blurred-artwork background, highlight, compositing) at 600 x 600
-// and 4096 x 4096, beside the decoding alone of those artworks (what a new artwork costs before
-// anything is drawn). BM_Ratios times the first three in one run and reports their ratios.
+// One render pass of the overlay, compositing included: with a state equal to the last one; a
+// karaoke step (one more word lit) at scale 1 and 2; with only the active words changed; with the
+// background changed (everything drawn again); and with a new artwork each pass (decode,
+// blurred-artwork background, highlight, compositing) at 600 x 600 and 4096 x 4096, beside the
+// decoding alone of those artworks (what a new artwork costs before anything is drawn). BM_Ratios
+// times the full, highlight-only and unchanged passes in one run and reports their ratios.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,15 +11,16 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "core/overlay.h"
 #include "host/intake.h"
 #include "platform/base/base64.h"
-#include "platform/system/headless_presenter.h"
 #include "platform/images/image_decoder.h"
 #include "platform/images/png_writer.h"
+#include "platform/system/headless_presenter.h"
 #include "platform/system/system_platform.h"
 
 namespace {
@@ -62,10 +64,44 @@ nlohmann::json stateWith(const std::string& art, int activeWords = 1, int dim = 
 }
 
 struct Scene {
+  explicit Scene(double scale = 2) : presenter(scale) {}
   gp::SystemPlatform platform;
-  gp::HeadlessPresenter presenter{2};
+  gp::HeadlessPresenter presenter;
   gp::Overlay overlay{platform, presenter, false, "/nonexistent"};
 };
+
+// The karaoke line of the live-window benchmark with its first `active` words lit.
+nlohmann::json karaokeLine(const std::string& art, std::size_t active) {
+  static const char* const words[] = {"Golden ", "hour ", "over ", "the ", "harbour, ",
+                                      "lights ", "on ",   "the ",  "water"};
+  nlohmann::json state = stateWith(art);
+  std::string line;
+  state["highlightWords"] = nlohmann::json::array();
+  for (std::size_t i = 0; i < std::size(words); ++i) {
+    line += words[i];
+    state["highlightWords"].push_back({{"text", words[i]}, {"active", i < active}});
+  }
+  state["line"] = line;
+  return state;
+}
+
+// Karaoke steps: one more word lit each pass, around the line, at the panel's scale.
+void karaokeSteps(benchmark::State& state, double scale) {
+  Scene scene(scale);
+  const std::string art = artwork(4);
+  std::vector<nlohmann::json> lines;
+  for (std::size_t active = 1; active <= 9; ++active) lines.push_back(karaokeLine(art, active));
+  gp::applyState(scene.overlay, karaokeLine(art, 0));
+  std::size_t next = 0;
+  for (auto _ : state) {
+    gp::applyState(scene.overlay, lines[next]);
+    next = (next + 1) % lines.size();
+  }
+  benchmark::DoNotOptimize(scene.presenter.lastFrame().pixels.data());
+}
+
+void BM_KaraokeStep(benchmark::State& state) { karaokeSteps(state, 1); }
+void BM_KaraokeStepScale2(benchmark::State& state) { karaokeSteps(state, 2); }
 
 void BM_RenderUnchangedState(benchmark::State& state) {
   Scene scene;
@@ -132,6 +168,8 @@ void BM_Ratios(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_RenderUnchangedState)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KaraokeStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KaraokeStepScale2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderNewArtwork)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderNewArtwork4096)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeArtwork)->Unit(benchmark::kMillisecond);

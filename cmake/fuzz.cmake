@@ -5,6 +5,15 @@
 
 set(GP_FUZZ_FLAGS -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
 
+# gp_fuzz_instrument_directory(): coverage and the same sanitizers for all the code of the calling
+# directory, which its fuzz targets call into (the targets themselves add the libFuzzer driver).
+# Everything built there links the sanitizer runtimes.
+function(gp_fuzz_instrument_directory)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
+    -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endfunction()
+
 # gp_add_fuzz_target(NAME SOURCES file... [LIBRARIES lib...] [INCLUDES dir...] [CORPUS dir] [LABELS label...])
 function(gp_add_fuzz_target name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "CORPUS" "SOURCES;LIBRARIES;INCLUDES;LABELS")
@@ -17,5 +26,6 @@ function(gp_add_fuzz_target name)
   set(fresh ${CMAKE_CURRENT_BINARY_DIR}/${name}_fresh)
   file(MAKE_DIRECTORY ${fresh})
   add_test(NAME fuzz_${name} COMMAND ${name} -runs=3000 -seed=1 -max_len=65536 ${fresh} ${arg_CORPUS})
-  set_tests_properties(fuzz_${name} PROPERTIES LABELS "fuzz;${arg_LABELS}" TIMEOUT 600)
+  set(labels fuzz ${arg_LABELS})
+  set_tests_properties(fuzz_${name} PROPERTIES LABELS "${labels}" TIMEOUT 600)
 endfunction()

@@ -1,6 +1,9 @@
 #include "host.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include <glib/gstdio.h>
 #include <cstdio>
 
 #include "lyrics/artwork_lookup.h"
@@ -14,6 +17,22 @@ namespace {
 double monotonicMs() { return static_cast<double>(g_get_monotonic_time()) / 1000.0; }
 double wallMs() { return static_cast<double>(g_get_real_time()) / 1000.0; }
 
+// What changes when a file is created in a folder or a file is rewritten: each path's
+// modification time and size.
+std::string stateOf(const std::vector<std::string>& paths) {
+  std::string state;
+  for (const auto& path : paths) {
+    GStatBuf info{};
+    if (g_stat(path.c_str(), &info) != 0) {
+      state += "-;";
+      continue;
+    }
+    state += std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) + "/" +
+             std::to_string(info.st_size) + ";";
+  }
+  return state;
+}
+
 // After a shutdown request, how long a snapshot child that was just killed may take to be reaped.
 constexpr double kSnapshotReapLimitMs = 2000;
 
@@ -24,7 +43,18 @@ Host::Host(HostOptions options, std::function<void()> onFinished)
       onFinished_(std::move(onFinished)),
       config_(loadConfig(options_.configPath)),
       follower_([this](const Track& track) { return loadMedia(track); }),
-      poller_(options_.preload, [this](auto players) { onSnapshot(std::move(players)); }) {
+      poller_(options_.preload,
+              [this](auto players, double startedAtMs) { onSnapshot(std::move(players), startedAtMs); }),
+      signals_({[this] { onPlayerSignal(); },
+                [this] {
+                  follower_.pause(monotonicMs());
+                  refresh();
+                },
+                [this](double positionMs) {
+                  follower_.seek(positionMs, monotonicMs());
+                  refresh();
+                }}) {
+  follower_.setOwnerCheck([this](const std::string& player) { return signals_.owned(player); });
   const char* path = options_.configPath.c_str();
   for (const auto& problem : config_.problems) {
     if (config_.writable) {
@@ -34,22 +64,16 @@ Host::Host(HostOptions options, std::function<void()> onFinished)
                    problem.c_str());
     }
   }
-  // --- online lyrics ---
-  if (options_.onlineLyrics || config_.config.onlineLyrics) {
-    if (auto server = normalizedServer(config_.config.lyricsServer)) {
-      online_ = std::make_unique<OnlineLyrics>(*server, OnlineCache(onlineCacheFolder()),
-                                               [this](const OnlineQuery& query) { onOnlineAnswer(query); });
-    } else {
-      std::fprintf(stderr,
-                   "glimmerpane-host: %s: \"lyricsServer\" should be an http:// or https:// address; "
-                   "online lyrics are off\n",
-                   path);
-    }
+  addLocalSources(lyrics_, config_.config.lyricsDirectory, options_.home);
+  online_ = makeOnlineLyrics(config_.config, options_.onlineLyrics, options_.configPath,
+                             [this](const OnlineQuery& query) { onOnlineAnswer(query); });
+  if (online_) {
+    // After the local sources: the answers kept earlier, then the server.
+    lyrics_.add(online_->cacheSource());
+    lyrics_.add(online_->serverSource());
   }
-  // --- end online lyrics ---
   if (!options_.print) {
-    pane_ = std::make_unique<PaneProcess>(options_.paneProgram,
-                                                [this](const PaneEvent& event) { onPaneEvent(event); });
+    pane_ = std::make_unique<PaneProcess>(options_.paneProgram, [this](const PaneEvent& event) { onPaneEvent(event); });
   }
 }
 
@@ -63,32 +87,75 @@ void Host::start() {
   poller_.start();
 }
 
-TrackMedia Host::loadMedia(const Track& track) const {
-  auto lyrics = findLyrics(track, config_.config.lyricsDirectory, options_.home);
-  if (!lyrics && online_) lyrics = online_->cached(track);  // online lyrics: the cache after the local sources
-  return {std::move(lyrics), findArtwork(localPath(track.url))};
+TrackMedia Host::loadMedia(const Track& track) {
+  lookup_ = lyrics_.find(track);
+  watchedState_ = stateOf(lookup_.watched);
+  TrackMedia media;
+  media.artworkBase64 = findArtwork(localPath(track.url));
+  if (lookup_.found) {
+    media.lyrics = std::move(lookup_.found->lyrics);
+    media.lyricsSource = lookup_.found->sourceKey;
+    media.offsetMs = offsets_.get(media.lyricsSource);
+  } else if (reportedTrack_ != track) {
+    // Once per track: where the lyrics were looked for, and why each place gave none.
+    reportedTrack_ = track;
+    g_debug("no lyrics for \"%s\" by \"%s\"", track.title.c_str(), track.artist.c_str());
+    for (const auto& step : lookup_.steps) g_debug("  %s: %s", step.place.c_str(), step.outcome.c_str());
+  }
+  return media;
 }
 
-// --- online lyrics ---
+void Host::reloadIfLyricsChanged() {
+  if (!follower_.track() || lookup_.watched.empty()) return;
+  std::string state = stateOf(lookup_.watched);
+  if (state == watchedState_) return;
+  follower_.reload();
+}
+
 void Host::askOnline() {
   if (!online_ || shuttingDown_) return;
-  Frame frame = follower_.frameAt(monotonicMs());
-  if (frame.track && !frame.media->lyrics) online_->want(*frame.track);
+  const auto& track = follower_.track();
+  if (track && !follower_.media().lyrics) online_->want(*track);
 }
 
 void Host::onOnlineAnswer(const OnlineQuery& query) {
   if (shuttingDown_) return;
-  Frame frame = follower_.frameAt(monotonicMs());
-  if (frame.track && onlineQueryFor(*frame.track) == query && !frame.media->lyrics) {
-    follower_.reloadMedia();
+  const auto& track = follower_.track();
+  if (track && onlineQueryFor(*track) == query && !follower_.media().lyrics) {
+    follower_.reload();
     refresh();
   }
   // The track may have changed while the request ran.
   askOnline();
 }
-// --- end online lyrics ---
 
-void Host::onSnapshot(std::optional<std::vector<PlayerRecord>> players) {
+std::string Host::nudge(int deltaMs) {
+  if (!follower_.track()) return "nothing is playing";
+  TrackMedia& media = follower_.media();
+  if (!media.lyrics) return "the playing track has no lyrics";
+  std::string error;
+  double total = std::clamp(media.offsetMs + deltaMs, -kMaxOffsetMs, kMaxOffsetMs);
+  media.offsetMs = total;
+  refresh();
+  char text[64];
+  std::snprintf(text, sizeof text, "%+.0f ms", total);
+  if (!offsets_.set(media.lyricsSource, total, error)) {
+    return std::string("offset ") + text + " (not remembered: " + error + ")";
+  }
+  return std::string("offset ") + text + " for " + media.lyricsSource;
+}
+
+void Host::onPlayerSignal() {
+  lastSignalAtMs_ = monotonicMs();
+  poller_.pollNow();
+}
+
+void Host::onSnapshot(std::optional<std::vector<PlayerRecord>> players, double startedAtMs) {
+  // Asked for before the player's last change: the one asked for since tells the truth (unless a
+  // player that never stops signalling would keep every snapshot out).
+  double now = monotonicMs();
+  if (startedAtMs < lastSignalAtMs_ && now - lastAcceptedAtMs_ < kMaxSnapshotGapMs) return;
+  lastAcceptedAtMs_ = now;
   if (!players) {
     // The last known state stays; say so once until a snapshot succeeds again.
     if (!snapshotFailing_) std::fprintf(stderr, "glimmerpane-host: the now-playing snapshot failed\n");
@@ -97,6 +164,11 @@ void Host::onSnapshot(std::optional<std::vector<PlayerRecord>> players) {
   }
   snapshotFailing_ = false;
   follower_.onSnapshot(*players, monotonicMs(), wallMs());
+  reloadIfLyricsChanged();
+  const auto& track = follower_.track();
+  signals_.follow(track ? track->player : "");
+  bool playing = follower_.playing();
+  poller_.setInterval(playing ? kSnapshotIntervalMs : kIdleSnapshotIntervalMs);
   refresh();
   askOnline();
 }
@@ -131,6 +203,8 @@ void Host::onPaneEvent(const PaneEvent& event) {
       refresh();
       break;
     case Kind::Error:
+      // Each one under G_MESSAGES_DEBUG; on stderr each message once.
+      g_debug("glimmerpane error event: %s", event.message.c_str());
       if (reportedErrors_.size() < kMaxReportedErrors && reportedErrors_.insert(event.message).second) {
         std::fprintf(stderr, "glimmerpane-host: glimmerpane: %s\n", event.message.c_str());
       }

@@ -9,10 +9,13 @@
 #include <glib.h>
 
 #include "config/config.h"
+#include "lyrics/lyrics_lookup.h"
+#include "lyrics/offset_store.h"
 #include "lyrics/online/online_lyrics.h"
 #include "pane/pane_events.h"
 #include "pane/pane_process.h"
 #include "playing/follower.h"
+#include "playing/player_signals.h"
 #include "playing/snapshot_poller.h"
 
 namespace gp::host {
@@ -36,11 +39,15 @@ class Host {
 
   void start();
   void showPreview();
+  // Shifts the current track's lyrics by `deltaMs` (positive: earlier) and remembers it for their
+  // source; what was done, for the one who asked, or why nothing was.
+  std::string nudge(int deltaMs);
   // Ends glimmerpane and any snapshot child, then calls onFinished.
   void shutdown();
 
  private:
-  void onSnapshot(std::optional<std::vector<PlayerRecord>> players);
+  void onSnapshot(std::optional<std::vector<PlayerRecord>> players, double startedAtMs);
+  void onPlayerSignal();
   void onPaneEvent(const PaneEvent& event);
   void savePosition(double x, double y);
   // Writes the state line if what it shows changed (always when `resend`), and sets the timer
@@ -50,9 +57,11 @@ class Host {
   void send(const std::string& line);
   void finishWhenSnapshotEnds();
   bool finishIfSnapshotEnded();
-  TrackMedia loadMedia(const Track& track) const;
-  // Online lyrics (the last source): asks about the current track when it has no lyrics, and
-  // looks again when an answer about it has come.
+  TrackMedia loadMedia(const Track& track);
+  // Looks again when a place looked at for the current track changed (lyrics that arrived late).
+  void reloadIfLyricsChanged();
+  // Online lyrics: asks about the current track while it has no lyrics (when the schedule lets
+  // it), and looks again when an answer about it has come.
   void askOnline();
   void onOnlineAnswer(const OnlineQuery& query);
 
@@ -61,8 +70,16 @@ class Host {
   ConfigFile config_;
   Follower follower_;
   SnapshotPoller poller_;
+  PlayerSignals signals_;
+  double lastSignalAtMs_ = 0;  // a snapshot asked for before this may tell of the time before it
+  double lastAcceptedAtMs_ = 0;
   std::unique_ptr<PaneProcess> pane_;
-  std::unique_ptr<OnlineLyrics> online_;  // none unless online lyrics are on
+  std::unique_ptr<OnlineLyrics> online_;  // none unless online lyrics are on; its sources are in lyrics_
+  LyricsLookup lyrics_;
+  LookupResult lookup_;       // the current track's
+  std::string watchedState_;  // of lookup_.watched when it was made
+  std::optional<Track> reportedTrack_;
+  OffsetStore offsets_{offsetStorePath()};
   std::string lastContent_;
   double previewUntilMs_ = 0;  // monotonic; glimmerpane shows its preview until then
   guint wakeTimer_ = 0;
@@ -78,5 +95,7 @@ class Host {
 // glimmerpane shows a preview for this long after each line that asks for it.
 inline constexpr double kPreviewMs = 5000;
 inline constexpr std::size_t kMaxReportedErrors = 16;
+// A snapshot older than the player's last signal is passed over, but never for longer than this.
+inline constexpr double kMaxSnapshotGapMs = 2000;
 
 }  // namespace gp::host

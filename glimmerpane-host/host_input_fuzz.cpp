@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       auto players = parseSnapshot(text);
       if (!players) break;
       const PlayerRecord* chosen = choosePlayer(*players, std::nullopt);
-      TrackMedia media{parseLrc("[00:01.00]a b"), ""};
+      TrackMedia media{parseLrc("[00:01.00]a b"), "", {}, 0};
       Frame frame{chosen ? &chosen->track : nullptr, &media, {}, {}};
       if (buildStateLine(frame, Config{}, true, false).size() > kMaxStateLineBytes) std::abort();
       break;

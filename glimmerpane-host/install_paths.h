@@ -4,7 +4,8 @@
 namespace gp::host {
 
 // The installed programs and libraries are found relative to this executable: glimmerpane beside
-// it, libtunewhisk.so in the library folder of the same installation.
+// it, libtunewhisk.so in the installation's private library folder. Empty when the executable's
+// own path cannot be read: there is then nothing to trust, the current folder least of all.
 std::string executableDirectory();
 std::string paneProgramPath();
 

@@ -3,13 +3,15 @@
 #include <signal.h>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
+#include <string_view>
 
 #include <glib-unix.h>
 #include <glib.h>
 
 #include "config/config.h"
+#include "explain.h"
+#include "gp/version.h"
 #include "host.h"
 #include "install_paths.h"
 #include "preview_bus.h"
@@ -17,12 +19,18 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: glimmerpane-host [--print] [--online-lyrics] | --preview\n"
+    "usage: glimmerpane-host [--print] [--online-lyrics] [--explain] | --preview | --offset MS | --version | --help\n"
     "  (no option)  follow the playing track and show its lyrics on the lock screen\n"
     "  --print      write the state lines to stdout instead of starting glimmerpane\n"
-    "  --preview    ask the running host to show the overlay on the desktop, to drag it into place\n"
     "  --online-lyrics  ask the lyrics server about tracks without lyrics, this time\n"
-    "               (\"onlineLyrics\": true in the configuration turns it on for good)\n";
+    "               (\"onlineLyrics\": true in the configuration turns it on for good)\n"
+    "  --preview    ask the running host to show the overlay on the desktop, to drag it into place\n"
+    "  --explain    say where the playing track's lyrics were looked for, and why each place was not used\n"
+    "  --offset MS  shift the playing track's lyrics (+200: 200 ms earlier, -150: later); remembered\n"
+    "  --version    print the version and end\n"
+    "  -h, --help   show this help\n"
+    "Debug messages (why a track has no lyrics, glimmerpane's errors and restarts):\n"
+    "  G_MESSAGES_DEBUG=glimmerpane-host\n";
 
 }  // namespace
 
@@ -30,17 +38,34 @@ int main(int argc, char** argv) {
   using namespace gp::host;
   bool print = false;
   bool onlineLyrics = false;
+  bool explainOnly = false;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--preview") == 0) return requestPreview();
-    if (std::strcmp(argv[i], "--print") == 0) {
+    std::string_view arg = argv[i];
+    if (arg == "--preview") return requestPreview();
+    if (arg == "--offset") return requestNudge(i + 1 < argc ? argv[i + 1] : nullptr);
+    if (arg == "--version") {
+      std::puts("glimmerpane-host " GP_VERSION);
+      return 0;
+    }
+    if (arg == "--print") {
       print = true;
-    } else if (std::strcmp(argv[i], "--online-lyrics") == 0) {
+    } else if (arg == "--online-lyrics") {
       onlineLyrics = true;
+    } else if (arg == "--explain") {
+      explainOnly = true;
     } else {
-      std::fputs(kUsage, std::strcmp(argv[i], "--help") == 0 ? stdout : stderr);
-      return std::strcmp(argv[i], "--help") == 0 ? 0 : 2;
+      bool help = arg == "--help" || arg == "-h";
+      std::fputs(kUsage, help ? stdout : stderr);
+      return help ? 0 : 2;
     }
   }
+  if (explainOnly) return explain(tunewhiskPreload(), configPath(), g_get_home_dir(), onlineLyrics);
+  if (executableDirectory().empty()) {
+    std::fprintf(stderr, "glimmerpane-host: cannot read the path of this program, so glimmerpane is not found\n");
+    return 1;
+  }
+  // Debug messages (G_MESSAGES_DEBUG=glimmerpane-host) go to stderr: stdout carries --print's lines.
+  g_log_writer_default_set_use_stderr(TRUE);
   // A reader that went away shows up as a failed write, not as a signal.
   ::signal(SIGPIPE, SIG_IGN);
 
@@ -65,7 +90,8 @@ int main(int argc, char** argv) {
       status = 1;
       host.shutdown();
     };
-    preview = std::make_unique<PreviewService>([&host] { host.showPreview(); }, anotherHost);
+    preview = std::make_unique<PreviewService>([&host] { host.showPreview(); },
+                                               [&host](int deltaMs) { return host.nudge(deltaMs); }, anotherHost);
   }
   host.start();
   g_main_loop_run(loop);

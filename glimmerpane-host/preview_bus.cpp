@@ -1,6 +1,7 @@
 #include "preview_bus.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -11,7 +12,9 @@ namespace gp::host {
 namespace {
 
 const char* const kIntrospection =
-    "<node><interface name='org.glimmerpane.Host'><method name='ShowPreview'/></interface></node>";
+    "<node><interface name='org.glimmerpane.Host'><method name='ShowPreview'/>"
+    "<method name='Nudge'><arg type='i' direction='in'/><arg type='s' direction='out'/></method>"
+    "</interface></node>";
 
 GDBusInterfaceInfo* interfaceInfo() {
   static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
@@ -30,16 +33,23 @@ bool sessionBusKnown() {
   return known;
 }
 
-PreviewService::PreviewService(std::function<void()> onShowPreview, std::function<void()> onTaken)
-    : onShowPreview_(std::move(onShowPreview)), onTaken_(std::move(onTaken)) {
+PreviewService::PreviewService(std::function<void()> onShowPreview, std::function<std::string(int)> onNudge,
+                               std::function<void()> onTaken)
+    : onShowPreview_(std::move(onShowPreview)), onNudge_(std::move(onNudge)), onTaken_(std::move(onTaken)) {
   auto onBus = [](GDBusConnection* connection, const gchar*, gpointer data) {
     auto* self = static_cast<PreviewService*>(data);
     static const GDBusInterfaceVTable vtable = {
-        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant*,
+        [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method, GVariant* parameters,
            GDBusMethodInvocation* invocation, gpointer user) {
+          auto* service = static_cast<PreviewService*>(user);
           if (g_strcmp0(method, "ShowPreview") == 0) {
-            static_cast<PreviewService*>(user)->onShowPreview_();
+            service->onShowPreview_();
             g_dbus_method_invocation_return_value(invocation, nullptr);
+          } else if (g_strcmp0(method, "Nudge") == 0) {
+            gint32 delta = 0;
+            g_variant_get(parameters, "(i)", &delta);
+            std::string done = service->onNudge_(delta);
+            g_dbus_method_invocation_return_value(invocation, g_variant_new("(s)", done.c_str()));
           }
         },
         nullptr,
@@ -70,7 +80,10 @@ PreviewService::PreviewService(std::function<void()> onShowPreview, std::functio
 
 PreviewService::~PreviewService() { g_bus_unown_name(owner_); }
 
-int requestPreview() {
+namespace {
+
+// Calls `method` on the running host; prints a string reply. The exit status for the option.
+int callHost(const char* method, GVariant* parameters) {
   if (!sessionBusKnown()) {
     std::fprintf(stderr, "glimmerpane-host: no session bus (DBUS_SESSION_BUS_ADDRESS is not set)\n");
     return 1;
@@ -118,7 +131,7 @@ int requestPreview() {
 
   GError* error = nullptr;
   GVariant* reply =
-      g_dbus_connection_call_sync(connection, kBusName, kObjectPath, kInterface, "ShowPreview", nullptr, nullptr,
+      g_dbus_connection_call_sync(connection, kBusName, kObjectPath, kInterface, method, parameters, nullptr,
                                   G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, &error);
   g_object_unref(connection);
   if (!reply) {
@@ -126,8 +139,27 @@ int requestPreview() {
     g_error_free(error);
     return 1;
   }
+  if (g_variant_is_of_type(reply, G_VARIANT_TYPE("(s)"))) {
+    const gchar* text = nullptr;
+    g_variant_get(reply, "(&s)", &text);
+    std::printf("%s\n", text);
+  }
   g_variant_unref(reply);
   return 0;
+}
+
+}  // namespace
+
+int requestPreview() { return callHost("ShowPreview", nullptr); }
+
+int requestNudge(const char* value) {
+  char* end = nullptr;
+  long delta = value ? std::strtol(value, &end, 10) : 0;
+  if (!value || !*value || *end || delta < -60000 || delta > 60000) {
+    std::fprintf(stderr, "glimmerpane-host: --offset takes milliseconds, such as +200 or -150\n");
+    return 2;
+  }
+  return callHost("Nudge", g_variant_new("(i)", static_cast<gint32>(delta)));
 }
 
 }  // namespace gp::host

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build/release -j "${JOBS:-2}" --target glimmerpane glimmerpane-host render_overlay windowspaces tunewhisk tunewhisk_nowplaying
+cmake --build build/release -j "${JOBS:-2}" --target glimmerpane glimmerpane-host render_overlay windowspaces tunewhisk tunewhisk_nowplaying manpages
 cmake --install build/release --prefix install > /dev/null
 out=$PWD/demo-output
 mkdir -p "$out"

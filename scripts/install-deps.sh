@@ -4,10 +4,14 @@ set -euo pipefail
 
 packages=(
   # build
-  cmake ninja-build g++ clang pkg-config
-  libglib2.0-dev libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev libturbojpeg0-dev libspng-dev libsimdjson-dev nlohmann-json3-dev
+  cmake ninja-build g++ clang clang-format pkg-config git
+  libglib2.0-dev libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev libturbojpeg0-dev libjpeg-dev libspng-dev libsimdjson-dev nlohmann-json3-dev
   libx11-dev libxext-dev libcanberra-dev libgtest-dev libgmock-dev libbenchmark-dev
-  libsystemd-dev
+  libsystemd-dev scdoc
+  # the Debian packages: building, checking, and what their build needs beyond the above
+  build-essential dpkg-dev debhelper lintian gnome-shell-common systemd
+  # the host: charset detection of lyrics files, lyrics in audio tags; tagging test files
+  libuchardet-dev libtag1-dev python3-mutagen flac
   # the host's online lyrics: HTTP on the main loop, and TLS for it at run time
   libsoup-3.0-dev glib-networking
   # what the overlay draws with
@@ -17,6 +21,9 @@ packages=(
   mpv mpv-mpris sox playerctl
   # a real X11 lock screen that raises itself, for the stacking tests
   i3lock
+  # GNOME Shell's own lock screen, run headless for the extension's tests; debootstrap builds the
+  # newer GNOME Shell's chroot for the ES-module extension
+  gnome-shell debootstrap
 )
 
 missing=()

@@ -2,6 +2,9 @@
 
 #include <glib.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "small_file.h"
 
 namespace gp::host {
@@ -26,6 +29,7 @@ void readKey(ConfigFile& file, const char* key, T& target, Accepts accepts, cons
 bool isBool(const json& v) { return v.is_boolean(); }
 bool isString(const json& v) { return v.is_string(); }
 bool isObject(const json& v) { return v.is_object(); }
+bool isStyle(const json& v) { return v.is_string() && (v == "standard" || v == "vinyl" || v == "wide"); }
 bool isFraction(const json& v) { return v.is_number() && v.get<double>() >= 0 && v.get<double>() <= 1; }
 
 }  // namespace
@@ -53,7 +57,7 @@ ConfigFile parseConfig(std::string_view text) {
   }
   Config& c = file.config;
   readKey(file, "appearance", c.appearance, isObject, "an object");
-  readKey(file, "style", c.style, isString, "a string (\"standard\", \"vinyl\" or \"wide\")");
+  readKey(file, "style", c.style, isStyle, "\"standard\", \"vinyl\" or \"wide\"");
   readKey(file, "showTrack", c.showTrack, isBool, "true or false");
   readKey(file, "lockPosition", c.lockPosition, isBool, "true or false");
   readKey(file, "soundOnUnlock", c.soundOnUnlock, isBool, "true or false");
@@ -63,6 +67,15 @@ ConfigFile parseConfig(std::string_view text) {
   readKey(file, "showWithoutLyrics", c.showWithoutLyrics, isBool, "true or false");
   readKey(file, "onlineLyrics", c.onlineLyrics, isBool, "true or false");
   readKey(file, "lyricsServer", c.lyricsServer, isString, "a string");
+  static constexpr std::string_view kKeys[] = {"appearance",        "style",        "showTrack",   "lockPosition",
+                                               "soundOnUnlock",     "positionX",    "positionY",   "lyricsDirectory",
+                                               "showWithoutLyrics", "onlineLyrics", "lyricsServer"};
+  for (const auto& [key, value] : file.document.items()) {
+    if (std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys)) continue;
+    std::string known;
+    for (auto k : kKeys) known += (known.empty() ? "" : ", ") + std::string(k);
+    file.problems.push_back("unknown key \"" + key + "\" is ignored (the keys are " + known + ")");
+  }
   return file;
 }
 

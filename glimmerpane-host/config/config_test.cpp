@@ -14,7 +14,7 @@ using nlohmann::json;
 TEST(Config, ReadsKeysAndKeepsDefaultsForWrongOnes) {
   ConfigFile file = parseConfig(R"({"style":"wide","showTrack":false,"lockPosition":false,"soundOnUnlock":true,
     "positionX":0.2,"positionY":1,"lyricsDirectory":"~/lyrics","showWithoutLyrics":false,
-    "appearance":{"background":"solid","backgroundColor":"#102030"},"someday":"kept"})");
+    "appearance":{"background":"solid","backgroundColor":"#102030"}})");
   EXPECT_TRUE(file.problems.empty());
   EXPECT_TRUE(file.writable);
   const Config& c = file.config;
@@ -53,6 +53,29 @@ TEST(Config, OnlineLyricsAreOffUnlessAsked) {
   EXPECT_EQ(wrong.problems.size(), 2u);
   EXPECT_FALSE(wrong.config.onlineLyrics);
   EXPECT_EQ(wrong.config.lyricsServer, defaults.lyricsServer);
+}
+
+TEST(Config, UnknownKeysAndValuesOutsideTheSetAreNamed) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> problems;  // each problem contains its string
+  };
+  const Case cases[] = {
+      {R"({"style":"Vinyl"})", {"\"style\" should be \"standard\", \"vinyl\" or \"wide\"; using the default"}},
+      {R"({"showTrak":false})", {"unknown key \"showTrak\" is ignored (the keys are appearance, style, showTrack,"}},
+      {R"({"style":"Vinyl","showTrak":false,"style2":1})", {"\"style\"", "\"showTrak\"", "\"style2\""}},
+      {R"({"style":"vinyl"})", {}},
+  };
+  for (const auto& c : cases) {
+    ConfigFile file = parseConfig(c.text);
+    ASSERT_EQ(file.problems.size(), c.problems.size()) << c.text;
+    for (std::size_t i = 0; i < c.problems.size(); ++i) {
+      EXPECT_NE(file.problems[i].find(c.problems[i]), std::string::npos) << file.problems[i];
+    }
+    EXPECT_TRUE(file.writable) << c.text;
+  }
+  EXPECT_EQ(parseConfig(R"({"style":"Vinyl"})").config.style, "standard");
+  EXPECT_EQ(parseConfig(R"({"style":"vinyl"})").config.style, "vinyl");
 }
 
 TEST(Config, MalformedFilesGiveDefaultsAndAreNotWritable) {

@@ -1,29 +1,53 @@
 #pragma once
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "lyrics/lrc.h"
+#include "lyrics/folder_index.h"
+#include "lyrics/lyrics_file.h"
+#include "lyrics/lyrics_source.h"
 #include "playing/track.h"
 
 namespace gp::host {
 
-// Where a track's lyrics are looked for, in order: NAME.lrc beside a local file (from a file://
-// url), then "ARTIST - TITLE.lrc" (or "TITLE.lrc" without an artist) in the configured folder
-// and in ~/.lyrics. A leading "~/" in the folder means the home folder.
-std::vector<std::string> lyricsCandidates(const Track& track, const std::string& lyricsDirectory,
-                                          const std::string& home);
+// Finds a track's lyrics by asking its sources in order; the first that finds lyrics wins, and
+// every place looked at is in the result with the reason it was not used.
+class LyricsLookup {
+ public:
+  void add(std::unique_ptr<LyricsSource> source) { sources_.push_back(std::move(source)); }
+  LookupResult find(const Track& track);
 
-// The first candidate that reads as LRC with at least one timed line.
-std::optional<Lyrics> findLyrics(const Track& track, const std::string& lyricsDirectory, const std::string& home);
+ private:
+  std::vector<std::unique_ptr<LyricsSource>> sources_;
+};
 
-// One LRC file through the reader and limits every lyrics file goes through; none when it is
-// missing, too large or has no timed line. (The online cache reads its files with it too.)
-std::optional<Lyrics> readLrcFile(const std::string& path);
+// The local sources, in order:
+// 1. beside a local file (a file:// url): NAME.lrc (the audio file's name, extension in any case),
+//    then the names of lyricsFileNames ("ARTIST - TITLE.lrc", "FIRST ARTIST - TITLE.lrc",
+//    "TITLE.lrc"), compared as fileNameKey does;
+// 2. the lyrics in the file's own tags (see embedded_lyrics.h);
+// 3. the names of lyricsFileNames in `lyricsDirectory` (a leading "~/" is the home folder), then
+//    in ~/.lyrics.
+void addLocalSources(LyricsLookup& lookup, const std::string& lyricsDirectory, const std::string& home);
 
 // The local file a file:// url names; empty for any other url.
 std::string localPath(const std::string& url);
 
-inline constexpr std::size_t kMaxLrcBytes = 1 << 20;
+// A folder's lyrics files by name; shared by the sources that look in folders.
+class NamedFilesSource : public LyricsSource {
+ public:
+  explicit NamedFilesSource(std::shared_ptr<FolderIndex> index) : index_(std::move(index)) {}
+
+ protected:
+  // Looks for `name` in `folder` and reads it when there.
+  std::optional<FoundLyrics> tryName(const std::string& folder, const std::string& name, LookupResult& result);
+  // The same for "STEM.lrc" with the extension in any case.
+  std::optional<FoundLyrics> tryStem(const std::string& folder, const std::string& stem, LookupResult& result);
+
+ private:
+  std::optional<FoundLyrics> tryFound(FolderIndex::Status status, const std::string& folder, const std::string& wanted,
+                                      const std::string& path, LookupResult& result);
+  std::shared_ptr<FolderIndex> index_;
+};
 
 }  // namespace gp::host

@@ -123,10 +123,14 @@ void PaneProcess::spawn() {
   }
   child_ = std::make_shared<Child>(this, process);
   child_->watch();
+  ++starts_;
+  g_debug("glimmerpane started (%s, pid %s, start %u)", program_.c_str(), g_subprocess_get_identifier(process),
+          starts_);
 }
 
 void PaneProcess::scheduleRestart() {
   std::fprintf(stderr, "glimmerpane-host: starting glimmerpane again in %u s\n", restartDelayMs_ / 1000);
+  g_debug("glimmerpane restart in %u ms", restartDelayMs_);
   restartTimer_ = g_timeout_add(
       restartDelayMs_,
       [](gpointer self) -> gboolean {

@@ -13,7 +13,7 @@ namespace gp::host {
 inline constexpr unsigned kFirstRestartDelayMs = 1000;
 inline constexpr unsigned kMaxRestartDelayMs = 30000;
 // A child that ran this long was healthy: the next restart waits the short delay again.
-inline constexpr gint64 kHealthyRunUs = 30 * G_TIME_SPAN_SECOND;
+inline constexpr gint64 kHealthyRunUs = 60 * G_TIME_SPAN_SECOND;
 inline constexpr unsigned kStopLimitMs = 3000;
 inline constexpr std::size_t kMaxEventBytes = 65536;
 
@@ -51,6 +51,7 @@ class PaneProcess {
   guint restartTimer_ = 0;
   guint stopTimer_ = 0;
   unsigned restartDelayMs_ = kFirstRestartDelayMs;
+  unsigned starts_ = 0;  // for the debug messages
   bool stopping_ = false;
   std::function<void()> stopped_;
 };

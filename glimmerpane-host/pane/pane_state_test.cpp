@@ -24,7 +24,7 @@ class PaneStateTest : public testing::Test {
   }
 
   Track track{"mpv", "Song", "Artist", "file:///m/song.ogg"};
-  TrackMedia media{parseLrc("[00:01.00]<00:01.00>One <00:01.50>two\n[00:05.00]\n"), "QUJD"};
+  TrackMedia media{parseLrc("[00:01.00]<00:01.00>One <00:01.50>two\n[00:05.00]\n"), "QUJD", {}, 0};
   Config config;
   Frame frame;
 };

@@ -15,6 +15,8 @@ namespace gp::host {
 struct TrackMedia {
   std::optional<Lyrics> lyrics;
   std::string artworkBase64;  // empty when there is none
+  std::string lyricsSource;   // the key the user's offset for these lyrics is kept under
+  double offsetMs = 0;        // the user's offset: positive shows the lyrics earlier
 };
 
 using MediaLoader = std::function<TrackMedia(const Track&)>;
@@ -37,15 +39,31 @@ class Follower {
 
   Frame frameAt(double nowMs) const;
 
-  // Looks for the current track's lyrics and artwork again (they arrived from elsewhere).
-  void reloadMedia();
+  // The followed player said it moved to `positionMs`, or paused.
+  void seek(double positionMs, double nowMs) { clock_.seek(positionMs, nowMs); }
+  void pause(double nowMs) { clock_.update(clock_.positionAt(nowMs), 0, nowMs, true); }
+
+  // Whether a player (by its identifier) still has its name on the bus: a followed player that is
+  // missing from a snapshot but still there is busy, not gone, and keeps its state for up to
+  // kMaxMissedSnapshots - 1 snapshots. Without a check a missing player is gone at once.
+  void setOwnerCheck(std::function<bool(const std::string&)> check) { ownerCheck_ = std::move(check); }
+
+  // Loads the current track's media again (lyrics that arrived late, a changed offset).
+  void reload();
+  const std::optional<Track>& track() const { return track_; }
+  bool playing() const { return track_ && clock_.rate() > 0; }
+  TrackMedia& media() { return media_; }
 
  private:
   MediaLoader loader_;
   std::optional<Track> track_;
   TrackMedia media_;
   PlaybackClock clock_;
+  std::function<bool(const std::string&)> ownerCheck_;
+  int missed_ = 0;
 };
+
+inline constexpr int kMaxMissedSnapshots = 3;
 
 // A record's position is read when the record was made; it is moved on to when the snapshot
 // arrived, by at most this much (a stale or skewed stamp adds nothing).

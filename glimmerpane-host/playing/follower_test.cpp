@@ -36,7 +36,7 @@ class FollowerTest : public testing::Test {
   int loads = 0;
   Follower follower{[this](const Track&) {
     ++loads;
-    return TrackMedia{parseLrc(kLrc), "QUJD"};
+    return TrackMedia{parseLrc(kLrc), "QUJD", {}, 0};
   }};
 };
 
@@ -54,7 +54,7 @@ TEST_F(FollowerTest, ExtrapolatesAtTheRateBetweenSnapshots) {
       {"before the first line", 0, 1, 0, 500, {-1, 0}, 1000},
   };
   for (const auto& c : cases) {
-    Follower fresh{[](const Track&) { return TrackMedia{parseLrc(kLrc), ""}; }};
+    Follower fresh{[](const Track&) { return TrackMedia{parseLrc(kLrc), "", {}, 0}; }};
     fresh.onSnapshot({playing(c.position, c.rate)}, c.atMs, kWall);
     Frame frame = fresh.frameAt(c.laterMs);
     ASSERT_TRUE(frame.track) << c.name;
@@ -80,25 +80,48 @@ TEST_F(FollowerTest, PositionIsMovedOnFromWhenTheRecordWasMade) {
   EXPECT_EQ(shown(0), std::make_pair(0, std::size_t{2}));
 
   // A stamp from another clock (days away) adds nothing.
-  Follower skewed{[](const Track&) { return TrackMedia{parseLrc(kLrc), ""}; }};
+  Follower skewed{[](const Track&) { return TrackMedia{parseLrc(kLrc), "", {}, 0}; }};
   record.updatedAtMs = kWall - 86400000.0;
   skewed.onSnapshot({record}, 0, kWall);
   EXPECT_EQ(skewed.frameAt(0).cue.activeWords, 1u);
 }
 
-TEST_F(FollowerTest, SeekBackwardsFollowsButSnapshotJitterDoesNot) {
+TEST_F(FollowerTest, SeekBackwardsFollowsButStaleReadingsDoNot) {
   snapshot({playing(6500, 1)}, 0);
   EXPECT_EQ(shown(0), std::make_pair(1, std::size_t{2}));
   // A seek back to the first line.
-  snapshot({playing(1000, 1)}, 1000);
-  EXPECT_EQ(shown(1000), std::make_pair(0, std::size_t{1}));
+  snapshot({playing(1000, 1)}, 4000);
+  EXPECT_EQ(shown(4000), std::make_pair(0, std::size_t{1}));
 
-  // At 1000 + 510 the second word (1500) is lit; a reading 20 ms behind must not put it out.
-  snapshot({playing(1490, 1)}, 1510);
-  EXPECT_EQ(shown(1510), std::make_pair(0, std::size_t{2}));
-  // 200 ms back is a seek.
-  snapshot({playing(1400, 1)}, 1600);
-  EXPECT_EQ(shown(1600), std::make_pair(0, std::size_t{1}));
+  // At 4000 + 510 the second word (1500) is lit; readings 20 ms and 300 ms behind (a late or
+  // coarse answer) must not put it out.
+  snapshot({playing(1490, 1)}, 4510);
+  EXPECT_EQ(shown(4510), std::make_pair(0, std::size_t{2}));
+  snapshot({playing(1300, 1)}, 4600);
+  EXPECT_EQ(shown(4600), std::make_pair(0, std::size_t{2}));
+  // The player said it seeked: the clock follows at once, back too.
+  follower.seek(1200, 4700);
+  EXPECT_EQ(shown(4700), std::make_pair(0, std::size_t{1}));
+}
+
+TEST_F(FollowerTest, AFollowedPlayerMissingFromASnapshotStaysWhileItsNameIsOwned) {
+  bool owned = true;
+  follower.setOwnerCheck([&owned](const std::string& player) { return owned && player == "mpv"; });
+  snapshot({playing(1000, 1)}, 0);
+  // Busy for a snapshot or two: still shown, still moving.
+  snapshot({}, 1000);
+  snapshot({}, 2000);
+  ASSERT_TRUE(follower.frameAt(2000).track);
+  EXPECT_EQ(shown(2000), std::make_pair(0, std::size_t{3}));
+  // Answering again, then missing too long: dropped.
+  snapshot({playing(3000, 1)}, 2000);
+  for (double t : {3000.0, 4000.0, 5000.0}) snapshot({}, t);
+  EXPECT_FALSE(follower.frameAt(5000).track);
+  // Gone from the bus: dropped at once.
+  snapshot({playing(1000, 1)}, 6000);
+  owned = false;
+  snapshot({}, 7000);
+  EXPECT_FALSE(follower.frameAt(7000).track);
 }
 
 TEST_F(FollowerTest, LoadsMediaOncePerTrackAndForgetsAVanishedPlayer) {

@@ -3,14 +3,22 @@
 
 namespace gp::host {
 
-// The position of the followed player between two snapshots: the last reading, moved on at the
-// player's rate. Times are monotonic milliseconds, positions milliseconds into the track.
+// The position of the followed player between readings: one clock that moves on at the player's
+// rate and never goes back while the same track plays, except on a seek, a pause or a new track.
+// Times are monotonic milliseconds, positions milliseconds into the track.
+//
+// Players report positions late (an answer that waited behind other work) or coarsely (in steps
+// of a few hundred milliseconds, or whole seconds): a reading is at most as far as the player
+// really is. So a reading behind the clock, by up to kStaleToleranceMs, is taken for such a
+// reading and changes nothing; a reading ahead, by up to kForwardJumpMs, is caught up with
+// gradually (the clock runs faster by kCatchUpRate until it has gained the difference); anything
+// further either way is a seek.
 class PlaybackClock {
  public:
-  // A snapshot read `positionMs` at `atMs`. A reading slightly behind the running position of
-  // the same track at the same rate is taken for the snapshot's own delay and ignored, so that a
-  // word never goes dark again for a moment; any larger step, either way, is a seek.
+  // A snapshot read `positionMs` at `atMs`, playing at `rate` (0: paused).
   void update(double positionMs, double rate, double atMs, bool sameTrack);
+  // The player said it moved to `positionMs` (a seek): the clock jumps there.
+  void seek(double positionMs, double atMs);
 
   double positionAt(double nowMs) const;
   double rate() const { return rate_; }
@@ -19,12 +27,19 @@ class PlaybackClock {
   std::optional<double> timeOfPosition(double targetMs, double nowMs) const;
 
  private:
+  void jump(double positionMs, double rate, double atMs);
+  // Moves the anchor to `atMs`, keeping the position there and the catch-up still to come.
+  void reanchor(double atMs);
+
   double anchorPositionMs_ = 0;
   double anchorAtMs_ = 0;
   double rate_ = 0;
+  double catchUpMs_ = 0;  // still to be gained after the anchor
 };
 
-// How far behind a reading may be and still count as the delay of the snapshot itself.
-inline constexpr double kSnapshotJitterMs = 80;
+inline constexpr double kStaleToleranceMs = 3000;
+inline constexpr double kForwardJumpMs = 1000;
+// While catching up, the position gains this many ms per ms on top of the rate.
+inline constexpr double kCatchUpRate = 0.5;
 
 }  // namespace gp::host

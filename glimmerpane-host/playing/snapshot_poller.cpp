@@ -2,6 +2,8 @@
 
 #include <gio/gio.h>
 
+#include <utility>
+
 namespace gp::host {
 
 struct SnapshotPoller::Run {
@@ -10,6 +12,7 @@ struct SnapshotPoller::Run {
   GCancellable* cancellable = g_cancellable_new();
   std::string output;
   bool tooLong = false;
+  double startedAtMs = static_cast<double>(g_get_monotonic_time()) / 1000.0;
   guint limit = 0;
 
   Run(SnapshotPoller* poller, GSubprocess* process) : owner(poller), child(process) {
@@ -61,10 +64,13 @@ struct SnapshotPoller::Run {
     bool ok = !run->tooLong && g_subprocess_get_if_exited(run->child) && g_subprocess_get_exit_status(run->child) == 0;
     std::optional<std::vector<PlayerRecord>> players;
     if (ok) players = parseSnapshot(run->output);
+    double startedAtMs = run->startedAtMs;
     delete run;
     if (!poller) return;
     poller->run_ = nullptr;
-    if (!poller->stopped_) poller->onResult_(std::move(players));
+    if (poller->stopped_) return;
+    poller->onResult_(std::move(players), startedAtMs);
+    if (std::exchange(poller->again_, false) && !poller->stopped_) poller->poll();
   }
 };
 
@@ -80,8 +86,25 @@ void SnapshotPoller::start() {
   if (tick_) return;
   stopped_ = false;
   poll();
+  setInterval(intervalMs_);
+}
+
+void SnapshotPoller::pollNow() {
+  if (stopped_) return;
+  if (run_) {
+    again_ = true;
+  } else {
+    poll();
+  }
+}
+
+void SnapshotPoller::setInterval(unsigned intervalMs) {
+  if (intervalMs == intervalMs_ && tick_) return;
+  intervalMs_ = intervalMs;
+  if (stopped_) return;
+  if (tick_) g_source_remove(tick_);
   tick_ = g_timeout_add(
-      kSnapshotIntervalMs,
+      intervalMs_,
       [](gpointer self) -> gboolean {
         static_cast<SnapshotPoller*>(self)->poll();
         return G_SOURCE_CONTINUE;
@@ -107,7 +130,7 @@ void SnapshotPoller::poll() {
   GSubprocess* child = g_subprocess_launcher_spawn(launcher, nullptr, "/bin/true", nullptr);
   g_object_unref(launcher);
   if (!child) {
-    onResult_(std::nullopt);
+    onResult_(std::nullopt, static_cast<double>(g_get_monotonic_time()) / 1000.0);
     return;
   }
   run_ = new Run(this, child);

@@ -4,11 +4,14 @@ mode, on Xvfb with a mock screensaver, a lock shows the panel and a drag in the 
 in the configuration file."""
 import json
 import os
+import shutil
 import signal
+import tempfile
 import time
 import unittest
 
-from host_desktop import ARTIST, TITLE, HostDesktop, artwork_of, step_at, timeline
+from host_desktop import ARTIST, INSTALL_DIR, TITLE, Host, HostDesktop, artwork_of, step_at, timeline
+from pyfixtures.layout import private_library
 from pyfixtures.waiting import wait_until
 from pyfixtures.xvfb import SCREEN_HEIGHT, SCREEN_WIDTH
 
@@ -145,11 +148,11 @@ class OverlayMode(unittest.TestCase):
     def tearDownClass(cls):
         cls.desktop.stop()
 
-    def start_host(self):
+    def start_host(self, host=None):
         """The host, once its glimmerpane listens for locks, following mpv that it saw playing
         and that is now paused: with nothing changing, every line it writes answers the test."""
         started = time.monotonic()
-        host = self.desktop.start_host()
+        host = host or self.desktop.start_host()
         self.addCleanup(host.stop)
         self.addCleanup(lambda: os.path.exists(self.desktop.config_path) and os.remove(self.desktop.config_path))
         wait_until(host.overlay_pid, "glimmerpane to start", timeout=10)
@@ -224,7 +227,38 @@ class OverlayMode(unittest.TestCase):
         host.proc.send_signal(signal.SIGTERM)
         self.assertEqual(host.proc.wait(timeout=10), 0)
         self.assertFalse(os.path.exists(f"/proc/{second}"), "glimmerpane outlived the host")
-        self.assertIn("glimmerpane ended by signal 9", host.stderr_text())
+        stderr = host.stderr_text()
+        self.assertIn("glimmerpane ended by signal 9", stderr)
+        self.assertNotIn("DEBUG", stderr, "debug messages without G_MESSAGES_DEBUG")
+
+    def test_debug_messages_tell_error_events_and_restarts(self):
+        # An installation without the spaces library: every lock gives glimmerpane's error event.
+        copy = tempfile.mkdtemp(prefix="gp-host-debug-")
+        self.addCleanup(shutil.rmtree, copy, True)
+        shutil.copytree(INSTALL_DIR, copy, dirs_exist_ok=True, symlinks=True)
+        os.remove(private_library(copy, "libwindowspaces.so"))
+        env = dict(self.desktop.env, G_MESSAGES_DEBUG="glimmerpane-host")
+        host = self.start_host(Host([os.path.join(copy, "bin", "glimmerpane-host")], env))
+        first = host.overlay_pid()
+
+        for _ in range(2):  # the host writes the message once on its own; each event is a debug line
+            self.desktop.lock(True)
+            time.sleep(1.0)
+            self.desktop.lock(False)
+            time.sleep(0.5)
+        self.assertIsNone(self.desktop.showing_window(), "a panel shown without its spaces library")
+        os.kill(first, signal.SIGKILL)
+        wait_until(lambda: (pid := host.overlay_pid()) != first and pid, "glimmerpane started again", timeout=10)
+        host.proc.send_signal(signal.SIGTERM)
+        self.assertEqual(host.proc.wait(timeout=10), 0)
+
+        debug = [line for line in host.stderr_text().splitlines() if "glimmerpane-host-DEBUG" in line]
+        errors = [line for line in debug if "glimmerpane error event: Native lock-screen space is unavailable" in line]
+        self.assertEqual(len(errors), 2, debug)
+        starts = [line for line in debug if "glimmerpane started (" in line]
+        self.assertEqual([line.endswith(f"start {n})") for n, line in enumerate(starts, 1)], [True, True], debug)
+        self.assertIn(f"pid {first},", starts[0])
+        self.assertTrue(any("glimmerpane restart in 1000 ms" in line for line in debug), debug)
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@ about it. The lyrics the server gives follow the same timeline as the local fixt
 import glob
 import json
 import os
+import re
 import signal
 import subprocess
 import time
@@ -17,6 +18,8 @@ from test_host import step_of
 SONG, ALBUM, LENGTH_S = "Paper Lanterns", "Night Market", 300
 # How long a host is watched to see that it does not do something.
 QUIET_S = 3
+# The same once what it might do would already have begun (the fake answers at once).
+SETTLE_S = 1
 
 
 class OnlineDesktop(HostDesktop):
@@ -110,6 +113,32 @@ class OnlineLyrics(unittest.TestCase):
         self.assertEqual(got[1]["title"], SONG)
         self.assert_follows(host, 3)
 
+    def lines_until(self, host, done, what, timeout=5):
+        """Every line the host writes until `done()` holds (the test fails naming `what` if it
+        does not), and SETTLE_S more."""
+        lines = []
+        deadline = time.monotonic() + timeout
+        while not done():
+            self.assertLess(time.monotonic(), deadline, f"waited in vain for {what}")
+            if got := host.read_line(0.2):
+                lines.append(got)
+        return lines + host.lines_for(SETTLE_S)
+
+    def first_lines(self, host):
+        """The host's first line and every line within SETTLE_S after it."""
+        first = host.read_line(WAIT_S)
+        self.assertIsNotNone(first, "the host wrote nothing")
+        return [first] + host.lines_for(SETTLE_S)
+
+    def kept_lrc_pattern(self):
+        """A regular expression for the path of a kept LRC file."""
+        return re.escape(os.path.join(self.desktop.cache_dir, "glimmerpane", "lyrics")) + r"/[^:/]+\.lrc"
+
+    def explain(self, *args):
+        result = self.desktop.run_host("--explain", *args, timeout=30)
+        self.assertIn(result.returncode, (0, 1), result.stdout + result.stderr)
+        return result
+
     def stop_host(self, host):
         host.proc.send_signal(signal.SIGTERM)
         self.assertEqual(host.proc.wait(timeout=10), 0)
@@ -151,7 +180,8 @@ class OnlineLyrics(unittest.TestCase):
                 self.desktop = OnlineDesktop()
                 server = self.serve(exact_then_search(exact, search))
                 host = self.start_host()
-                self.assert_track_without_line(host.lines_for(QUIET_S))
+                self.assert_track_without_line(
+                    self.lines_until(host, lambda: self.desktop.cached("*.json"), "the answer to be kept"))
                 self.assertEqual(server.paths(), paths)
                 self.assertEqual(self.stop_host(host), "")
                 notes = self.desktop.cached("*.json")
@@ -162,21 +192,39 @@ class OnlineLyrics(unittest.TestCase):
 
                 # The next run takes the answer from the cache and does not ask.
                 again = self.start_host()
-                self.assert_track_without_line(again.lines_for(QUIET_S))
+                self.assert_track_without_line(self.first_lines(again))
                 self.assertEqual(server.paths(), paths, "asked again")
+                # --explain says what was kept, and until when.
+                explained = self.explain()
+                self.assertEqual(explained.returncode, 1)
+                said = {"not found": f"not found on {server.url}", "plain lyrics only": "only plain lyrics",
+                        "instrumental": f"instrumental, says {server.url}"}[name]
+                self.assertRegex(explained.stdout,
+                                 rf"not used {re.escape(notes[0])}: {said}.*; asked again after \d{{4}}-")
+                self.assertEqual(server.paths(), paths, "--explain asked again")
 
     def test_off_unless_turned_on(self):
         server = FakeLrclib(exact_then_search((200, record(LENGTH_S, synced=lrc_text())), (404, {})))
         self.addCleanup(server.stop)
         self.desktop.configure(lyricsServer=server.url)
         host = self.start_host()
-        self.assert_track_without_line(host.lines_for(QUIET_S))
-        self.assertEqual(server.requests, [], "asked without being allowed to")
+        self.assert_track_without_line(self.first_lines(host))
         self.stop_host(host)
+        self.assertNotIn(server.url, self.explain().stdout)
+        self.assertEqual(server.requests, [], "asked without being allowed to")
         # The flag turns it on for one run.
         host = self.start_host("--online-lyrics")
         self.assert_shows_lyrics_on_time(host)
         self.assertEqual(server.paths(), ["/api/get"])
+        self.stop_host(host)
+        # So it does for --explain, which asks as the host would and waits for the answer.
+        for kept in self.desktop.cached("*"):
+            os.remove(kept)
+        explained = self.explain("--online-lyrics")
+        self.assertEqual(explained.returncode, 0)
+        self.assertRegex(explained.stdout, rf"used +{self.kept_lrc_pattern()}: asked {server.url} just now: "
+                                           r"UTF-8, 150 timed lines")
+        self.assertEqual(server.paths(), ["/api/get", "/api/get"])
 
     def test_server_error_is_retried_after_a_minute(self):
         answers = [(500, b"Internal Server Error"), (200, record(LENGTH_S, synced=lrc_text()))]
@@ -227,11 +275,17 @@ class OnlineLyrics(unittest.TestCase):
                 self.desktop = OnlineDesktop()
                 server = self.serve(lambda path, params, answer=answer: answer)
                 host = self.start_host()
-                self.assert_track_without_line(host.lines_for(QUIET_S))
+                self.assert_track_without_line(self.lines_until(host, lambda: server.requests, "the request"))
                 # A failure: no search, nothing kept, and asked again only after the back-off.
                 self.assertEqual(server.paths(), ["/api/get"])
                 self.assertEqual(self.stop_host(host), "")
                 self.assertEqual(self.desktop.cached("*"), [])
+                if name == "malformed JSON":
+                    # --explain asks too, and says why nothing came.
+                    explained = self.explain()
+                    self.assertEqual(explained.returncode, 1)
+                    self.assertIn(f"not used {server.url}: offline: {server.url} gave no answer "
+                                  "(the answer is not valid JSON); tried again after", explained.stdout)
 
     def test_search_takes_the_release_within_two_seconds(self):
         far = "[00:01.00]the long version\n"
@@ -258,6 +312,9 @@ class OnlineLyrics(unittest.TestCase):
         self.assertEqual(first[1]["title"], SONG)
         self.assertEqual(self.stop_host(host), "")
         self.assertEqual(len(server.requests), 1)
+        explained = self.explain()
+        self.assertEqual(explained.returncode, 0)
+        self.assertRegex(explained.stdout, rf"used +{self.kept_lrc_pattern()}: cached: UTF-8, 150 timed lines")
 
 
 if __name__ == "__main__":

@@ -38,9 +38,11 @@ void setUpCloseButton(Button& button) {
 
 }  // namespace
 
-Overlay::Overlay(Platform& platformIn, Presenter& presenter, bool lockedAtStart, std::string spacesLibrary)
+Overlay::Overlay(Platform& platformIn, Presenter& presenter, bool lockedAtStart, std::string spacesLibrary,
+                 ShellLockScreen* shell)
     : platform(platformIn),
-      panel(kInitialPanel, presenter),
+      route(presenter, shell ? *shell : noShell),
+      panel(kInitialPanel, route),
       glass(Rect{0, 0, kInitialPanel.width, kInitialPanel.height}),
       art(Rect{20, 90, 48, 48}),
       locked(lockedAtStart),

@@ -5,10 +5,13 @@
 #include <nlohmann/json.hpp>
 
 #include "core/vinyl_view.h"
-#include "platform/system/lock_screen_space.h"
 #include "platform/drawing/panel.h"
-#include "platform/system/platform.h"
+#include "platform/drawing/shell_lock_screen.h"
+#include "platform/drawing/shell_routed_presenter.h"
 #include "platform/drawing/view.h"
+#include "platform/system/background_work.h"
+#include "platform/system/lock_screen_space.h"
+#include "platform/system/platform.h"
 
 namespace gp {
 
@@ -18,12 +21,16 @@ class LockTheme;
 // touched only on the main thread. Handlers are free functions over it. The theme is held by
 // pointer because its type belongs to a level above this one, which makes it.
 struct Overlay {
-  // Builds the panel and its views, hidden and empty, as start-up does.
-  Overlay(Platform& platform, Presenter& presenter, bool lockedAtStart, std::string spacesLibraryPath);
+  // Builds the panel and its views, hidden and empty, as start-up does. `shell` is the desktop
+  // shell's own lock screen, if the desktop has one that a shell extension may show the panel on.
+  Overlay(Platform& platform, Presenter& presenter, bool lockedAtStart, std::string spacesLibraryPath,
+          ShellLockScreen* shell = nullptr);
   Overlay(const Overlay&) = delete;
   Overlay& operator=(const Overlay&) = delete;
 
   Platform& platform;                // clock, timers, event output, sound and termination
+  NoShellLockScreen noShell;         // the shell lock screen of a desktop without one
+  ShellRoutedPresenter route;        // the panel's frames go to its window, or to the shell's lock screen
   Panel panel;                       // the overlay's window; its content view is `glass`
   GlassView glass;                   // the rounded glass holding every view below
   std::shared_ptr<LockTheme> theme;  // paints the glass, picks the text colours; made by the first pass that shows
@@ -40,13 +47,16 @@ struct Overlay {
   std::unique_ptr<Timer> previewTimer;              // ends the preview window and renders
   std::unique_ptr<LockScreenSpace> space;           // holds the panel above the lock screen while shown locked
   bool spaceFailed = false;                         // the space could not be made during this lock
+  std::unique_ptr<Timer> shellGrace;                // waits for the shell's extension to come back
   nlohmann::json state = nlohmann::json::object();  // the host's last state object
-  std::string artwork;                              // the artwork text last decoded into `art`
-  Image artworkPixels;                              // that artwork as decoded, which `art` shows smaller when large
-  bool placing = false;                             // a render pass is moving the panel, not the user
-  TimePoint dragUntil = distantPast;                // end of the protection of a dragged position
-  std::unique_ptr<Timer> moveTimer;                 // reports the position once the drags stop
-  std::string spacesLibraryPath;                    // the spaces library, next to the executable
+  std::string artwork;                              // the artwork text last taken from the state
+  std::string artworkShown;                         // the artwork text `artworkPixels` was decoded from
+  Image artworkPixels;                              // the artwork shown now, which `art` shows smaller when large
+  std::unique_ptr<BackgroundWork> background = std::make_unique<InlineWork>();  // decodes artwork off the main thread
+  bool placing = false;               // a render pass is moving the panel, not the user
+  TimePoint dragUntil = distantPast;  // end of the protection of a dragged position
+  std::unique_ptr<Timer> moveTimer;   // reports the position once the drags stop
+  std::string spacesLibraryPath;      // the spaces library, next to the executable
 };
 
 }  // namespace gp

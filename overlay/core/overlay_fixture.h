@@ -21,8 +21,8 @@ inline const std::string kMissingSpaces = "/nonexistent/libwindowspaces.so";
 
 class OverlayTest : public testing::Test {
  protected:
-  void start(bool locked, std::string spaces = kWorkingSpaces) {
-    overlay = std::make_unique<Overlay>(platform, presenter, locked, std::move(spaces));
+  void start(bool locked, std::string spaces = kWorkingSpaces, ShellLockScreen* shellLockScreen = nullptr) {
+    overlay = std::make_unique<Overlay>(platform, presenter, locked, std::move(spaces), shellLockScreen);
     connect(*overlay);
   }
   void SetUp() override { start(false); }
@@ -40,6 +40,7 @@ class OverlayTest : public testing::Test {
 
   FakePlatform platform;
   FakePresenter presenter{platform.journal};  // one ordered journal for both fakes
+  FakeShellLockScreen shell;                  // given to the overlays that a test starts on a shell
   std::unique_ptr<Overlay> overlay;
 };
 

@@ -1,6 +1,9 @@
 #include "host/host_reader.h"
 
+#include <poll.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cerrno>
 
@@ -9,8 +12,20 @@
 
 namespace gp {
 
-HostReader::HostReader(int fd, Post postToMain, Apply apply, std::function<void()> onEnd)
-    : fd_(fd), post_(std::move(postToMain)), apply_(std::move(apply)), onEnd_(std::move(onEnd)) {}
+namespace {
+
+// While lines wait for the main thread, how often the reader looks whether the host hung up.
+constexpr auto kHangUpCheck = std::chrono::milliseconds(50);
+
+}  // namespace
+
+HostReader::HostReader(int fd, Post postToMain, Apply apply, std::function<void()> onEnd,
+                       std::function<void()> onHangUp)
+    : fd_(fd),
+      post_(std::move(postToMain)),
+      apply_(std::move(apply)),
+      onEnd_(std::move(onEnd)),
+      onHangUp_(std::move(onHangUp)) {}
 
 HostReader::~HostReader() {
   if (!thread_.joinable()) return;
@@ -32,7 +47,11 @@ void HostReader::start() {
 void HostReader::hand(nlohmann::json object) {
   {
     std::unique_lock lock(mutex_);
-    slotFree_.wait(lock, [this] { return pending_ < kMaxPending; });
+    while (!slotFree_.wait_for(lock, kHangUpCheck, [this] { return pending_ < kMaxPending; })) {
+      // The unread bytes stay in the pipe; a hang-up shows beside them.
+      pollfd input{fd_, POLLIN, 0};
+      if (::poll(&input, 1, 0) > 0 && (input.revents & POLLHUP)) hungUp();
+    }
     ++pending_;
   }
   post_([this, object = std::move(object)]() mutable {
@@ -60,7 +79,14 @@ void HostReader::readHostLines() {
     splitter.feed(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
   }
   splitter.finish();
+  hungUp();
   post_(onEnd_);
+}
+
+void HostReader::hungUp() {
+  if (hungUp_) return;
+  hungUp_ = true;
+  if (onHangUp_) onHangUp_();
 }
 
 }  // namespace gp

@@ -22,7 +22,9 @@ class HostReader {
   // reading, so a host that writes faster than the overlay renders is slowed, not buffered.
   static constexpr std::size_t kMaxPending = 64;
 
-  HostReader(int fd, Post postToMain, Apply apply, std::function<void()> onEnd);
+  // `onHangUp`, when given, runs on the reader thread as soon as the host is known to have closed
+  // its end: at end of input, or while lines still wait for the main thread (a pipe tells).
+  HostReader(int fd, Post postToMain, Apply apply, std::function<void()> onEnd, std::function<void()> onHangUp = {});
   ~HostReader();
   HostReader(const HostReader&) = delete;
   HostReader& operator=(const HostReader&) = delete;
@@ -32,11 +34,14 @@ class HostReader {
  private:
   void readHostLines();
   void hand(nlohmann::json object);
+  void hungUp();
 
   int fd_;
   Post post_;
   Apply apply_;
   std::function<void()> onEnd_;
+  std::function<void()> onHangUp_;
+  bool hungUp_ = false;
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable slotFree_;

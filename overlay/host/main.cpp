@@ -3,10 +3,11 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <chrono>
 #include <string>
 
 #include "core/emit.h"
+#include "core/event_merging.h"
 #include "core/hide.h"
 #include "core/overlay.h"
 #include "host/host_reader.h"
@@ -16,21 +17,32 @@
 #include "host/user_actions.h"
 #include "host/window_server_events.h"
 #include "platform/dbus/desktop_signals.h"
+#include "platform/dbus/shell_extension_client.h"
 #include "platform/system/executable_path.h"
 #include "platform/system/headless_presenter.h"
+#include "platform/system/prompt_termination.h"
+#include "platform/system/standard_descriptors.h"
 #include "platform/system/system_platform.h"
 #include "platform/x11/x11_presenter.h"
 
 int main() {
   using namespace gp;
+  openClosedStandardDescriptors();
   SystemPlatform platform;
+  platform.setOutputMerge(mergeWaitingEvents);
+  // SIGTERM and the end of input end the program within half a second, whatever is queued.
+  PromptTermination termination([&platform] { platform.postUrgent([&platform] { platform.requestTermination(); }); });
+  termination.start();
   std::unique_ptr<Presenter> presenter = makeX11Presenter();
   if (!presenter) presenter = std::make_unique<HeadlessPresenter>();
 
   // Bounded: "ready" must come soon whatever the buses do. The notifications are confirmed
   // before "ready" and wait in the main loop until it runs.
   DesktopSignals desktop;
-  Overlay overlay(platform, *presenter, desktop.lockedAtStart(), pathBesideExecutable(kSpacesLibraryName));
+  ShellExtensionClient shell;
+  Overlay overlay(platform, *presenter, desktop.lockedAtStart(), privateLibraryPath(kSpacesLibraryName), &shell);
+  // Artwork is decoded and scaled on a worker; what it makes comes back through the main loop.
+  overlay.background = makeWorkerThread([&platform](std::function<void()> done) { platform.post(std::move(done)); });
   connectUserActions(overlay);
   connectWindowServerEvents(overlay);
   desktop.deliverTo({
@@ -40,12 +52,11 @@ int main() {
       .screensWoke = [&overlay] { onScreensWoke(overlay); },
   });
 
-  auto terminate = [&platform] { platform.requestTermination(); };
   HostReader reader(
       STDIN_FILENO, [&platform](std::function<void()> work) { platform.post(std::move(work)); },
-      [&overlay](nlohmann::json object) { applyState(overlay, std::move(object)); }, terminate);
+      [&overlay](nlohmann::json object) { applyState(overlay, std::move(object)); },
+      [&platform] { platform.requestTermination(); }, [&termination] { termination.endOfInput(); });
   reader.start();
-  platform.onSignal(SIGTERM, terminate);
 
   emit(platform, {{"ready", true}, {"locked", overlay.locked}});
   platform.run();
@@ -55,6 +66,7 @@ int main() {
   hide(overlay);
   endPreview(overlay);
   if (overlay.moveTimer) overlay.moveTimer->cancel();
-  std::fflush(stdout);
+  // Events sent before the end still reach a host that reads, within the grace time.
+  platform.drainOutput(std::chrono::milliseconds(200));
   ::_exit(0);
 }

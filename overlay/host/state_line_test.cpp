@@ -86,21 +86,90 @@ TEST(StateLine, LimitAppliesAfterDecoding) {
   EXPECT_TRUE(parse(lineOfSize(kMaxLineBytes - 2, "\xff")));
 }
 
-// `depth` arrays around 0, under the appearance's stops, beside `extra` members.
-std::string nestedLine(std::size_t depth, const std::string& extra = "") {
+// `depth` levels: arrays under the appearance's stops, beside `extra` members, the innermost
+// holding `inner` (empty or not).
+std::string nestedLine(std::size_t depth, const std::string& extra = "", const std::string& inner = "0") {
   // The object itself and `appearance` are two levels; the arrays make up the rest.
   std::size_t arrays = depth - 2;
-  return "{" + extra + "\"appearance\":{\"stops\":" + std::string(arrays, '[') + "0" + std::string(arrays, ']') + "}}";
+  return "{" + extra + "\"appearance\":{\"stops\":" + std::string(arrays, '[') + inner + std::string(arrays, ']') +
+         "}}";
 }
 
-TEST(StateLine, OneDepthLimitOnEveryRoute) {
+TEST(StateLine, OneDepthLimitOnEveryRouteForEmptyAndFilledContainers) {
   // A number beyond 64 bits sends the line down the route that reads such numbers; the limit
-  // must hold there too.
+  // must hold there too, and an empty innermost container counts as a level like a filled one.
   for (const std::string extra : {"", "\"n\":123456789012345678901234567890,", "\"x\":1e400,"}) {
-    SCOPED_TRACE(extra);
-    EXPECT_TRUE(parse(nestedLine(kMaxJsonDepth, extra)));
-    EXPECT_FALSE(parse(nestedLine(kMaxJsonDepth + 1, extra)));
-    EXPECT_FALSE(parse(nestedLine(50000, extra)));  // crashed the program once
+    for (const std::string inner : {"0", "", "{}", "[1]"}) {
+      SCOPED_TRACE(extra + " inner " + inner);
+      // "[1]" adds a level of its own.
+      const std::size_t extraLevel = inner == "[1]" || inner == "{}" ? 1 : 0;
+      EXPECT_TRUE(parse(nestedLine(kMaxJsonDepth - extraLevel, extra, inner)));
+      EXPECT_FALSE(parse(nestedLine(kMaxJsonDepth + 1 - extraLevel, extra, inner)));
+      EXPECT_FALSE(parse(nestedLine(50000, extra, inner)));  // crashed the program once
+    }
+  }
+}
+
+TEST(StateLine, EscapedLoneSurrogatesBecomeReplacementCharactersOnEveryRoute) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Case {
+    std::string escaped;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {R"(\ud800)", fffd},
+      {R"(\uDBFF)", fffd},
+      {R"(\udc00)", fffd},
+      {R"(a\ud800\ud800b)", "a" + fffd + fffd + "b"},
+      {R"(\udc00\ud800)", fffd + fffd},                  // a low half before a high one is no pair
+      {R"(\ud800\u0041)", fffd + "A"},                   // a high half before a plain character
+      {R"(\ud83d\ude00)", "\xF0\x9F\x98\x80"},           // a pair stays one character
+      {R"(\\ud800)", "\\ud800"},                         // an escaped backslash, then plain letters
+      {R"(\\\ud800)", "\\" + fffd},                      // an escaped backslash, then a lone half
+      {R"(\ud800)" + std::string("\xFF"), fffd + fffd},  // with ill-formed UTF-8 in the same line
+  };
+  // Every route: plain, a number the fast parser cannot hold, and the escape in a key too.
+  for (const std::string extra : {"", "\"n\":1e400,"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(extra + c.escaped);
+      auto state = parse("{" + extra + "\"line\":\"" + c.escaped + "\",\"appearance\":{\"" + c.escaped + "\":1}}");
+      ASSERT_TRUE(state);
+      EXPECT_EQ((*state)["line"], c.expected);
+      EXPECT_EQ((*state)["appearance"].begin().key(), c.expected);
+      EXPECT_NO_THROW((void)state->dump());  // the theme's change key writes the appearance
+    }
+  }
+  EXPECT_FALSE(parse(R"({"line":\ud800})"));  // outside a string it is still no JSON
+}
+
+// The reason a line is dropped, as render_overlay --explain reports it; on both routes (plain
+// numbers and numbers beyond a double) and after invalid UTF-8 is repaired.
+TEST(StateLine, SaysWhyALineIsDropped) {
+  struct Case {
+    std::string line;
+    LineRefusal why;
+  };
+  const Case cases[] = {
+      {"{\"line\":\"a\"}", LineRefusal::None},
+      {"{\"line\":\"a\xff\"}", LineRefusal::None},
+      {"{\"k\":\"" + std::string(kMaxLineBytes, 'a') + "\"}", LineRefusal::TooLong},
+      {"{\"k\":\"" + std::string(kMaxLineBytes - 9, 'a') + "\xff\"}", LineRefusal::TooLong},
+      {"", LineRefusal::NotJson},
+      {"{\"a\":1", LineRefusal::NotJson},
+      {"{}{}", LineRefusal::NotJson},
+      {"{\"n\":1e400,", LineRefusal::NotJson},
+      {"[1,2]", LineRefusal::NotAnObject},
+      {"\"text\"", LineRefusal::NotAnObject},
+      {"[1e400]", LineRefusal::NotAnObject},
+      {nestedLine(kMaxJsonDepth + 1), LineRefusal::NestedTooDeep},
+      {nestedLine(kMaxJsonDepth + 1, "\"x\":1e400,"), LineRefusal::NestedTooDeep},
+      {nestedLine(50000), LineRefusal::NestedTooDeep},
+  };
+  for (const auto& c : cases) {
+    LineRefusal why = LineRefusal::TooLong;  // overwritten on every path
+    const bool accepted = parseStateLine(c.line, &why).has_value();
+    EXPECT_EQ(accepted, c.why == LineRefusal::None) << c.line.substr(0, 40);
+    EXPECT_EQ(static_cast<int>(why), static_cast<int>(c.why)) << c.line.substr(0, 40);
   }
 }
 

@@ -8,10 +8,20 @@ namespace gp {
 void connectWindowServerEvents(Overlay& overlay) {
   overlay.panel.didLeaveScreen = [&overlay] { onPanelLeftScreen(overlay); };
   overlay.panel.windowReplaced = [&overlay] { onPanelWindowReplaced(overlay); };
+  overlay.route.shell().extensionLeft = [&overlay] { onShellExtensionLeft(overlay); };
 }
 
 void onPanelLeftScreen(Overlay& overlay) {
   if (overlay.locked && overlay.space) giveUpLockScreenSpace(overlay);
+}
+
+void onShellExtensionLeft(Overlay& overlay) {
+  if (!overlay.locked || !overlay.route.routedToShell()) return;
+  overlay.shellGrace = overlay.platform.startTimer(kShellExtensionGrace, [&overlay] {
+    overlay.shellGrace.reset();
+    if (overlay.locked && overlay.route.routedToShell() && !overlay.route.shell().extensionPresent())
+      giveUpLockScreenSpace(overlay);
+  });
 }
 
 void onPanelWindowReplaced(Overlay& overlay) {

@@ -4,8 +4,8 @@
 
 #include "host/host_fixture.h"
 #include "host/lock_handlers.h"
-#include "platform/system/shared_library.h"
 #include "platform/spaces/spaces_twin.h"
+#include "platform/system/shared_library.h"
 
 namespace gp {
 namespace {
@@ -81,6 +81,42 @@ TEST_F(WindowServerEvents, ANewWindowGetsANewSpaceAndIsShownAgain) {
   EXPECT_TRUE(shown());
   EXPECT_GT(presenter.ordersFront, orders);
   EXPECT_EQ(events(), (std::vector<json>{}));
+}
+
+TEST_F(WindowServerEvents, ShellExtensionGoneWhileShowingFailsAfterTheGraceOnly) {
+  start(true, kWorkingSpaces, &shell);
+  send(kShownState);
+  ASSERT_TRUE(shell.showing);
+
+  // Away and back within the grace, as the shell does around a lock: nothing to report.
+  shell.leave();
+  advance(kShellExtensionGrace / 2);
+  shell.present = true;
+  advance(kShellExtensionGrace);
+  EXPECT_EQ(events(), (std::vector<json>{}));
+  EXPECT_TRUE(overlay->route.routedToShell());
+
+  // Away for good: reported once, and nothing shows for the rest of this lock.
+  shell.leave();
+  advance(kShellExtensionGrace - std::chrono::milliseconds(1));
+  EXPECT_EQ(events(), (std::vector<json>{}));
+  advance(std::chrono::milliseconds(1));
+  EXPECT_EQ(events(), (std::vector<json>{kError}));
+  EXPECT_FALSE(overlay->route.routedToShell());
+  shell.present = true;
+  send(kShownState);
+  EXPECT_FALSE(shell.showing);
+  EXPECT_EQ(events(), (std::vector<json>{}));
+
+  // Unlocking during the grace reports nothing.
+  onScreenUnlocked(*overlay);
+  onScreenLocked(*overlay);
+  send(kShownState);
+  ASSERT_TRUE(shell.showing);
+  shell.leave();
+  onScreenUnlocked(*overlay);
+  advance(kShellExtensionGrace * 2);
+  EXPECT_EQ(events(), (std::vector<json>{{{"locked", false}}, {{"locked", true}}, {{"locked", false}}}));
 }
 
 }  // namespace

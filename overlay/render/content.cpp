@@ -5,9 +5,10 @@
 #include "core/json_read.h"
 #include "core/overlay.h"
 #include "platform/base/base64.h"
+#include "platform/base/unicode.h"
 #include "platform/images/image_decoder.h"
 #include "platform/images/image_halving.h"
-#include "platform/base/unicode.h"
+#include "render/render_pass.h"
 #include "theme/lock_theme.h"
 
 namespace gp {
@@ -56,18 +57,36 @@ double trackTopMargin(const PassValues& pass) {
 // panel's picture takes at scale 2: a large artwork costs what a small one does to draw.
 constexpr int kArtworkPictureSide = 1024;
 
-// The artwork text is decoded only when it changes; a text that fails is not tried again until
-// it changes, since it is remembered before decoding. The last artwork goes first, so that no
-// more than one decoded artwork is held at a time.
+// True while a pass hands an artwork to the worker: work that ends at once (done inline) needs
+// no pass of its own, the running one draws it.
+bool takingArtwork = false;
+
+// The artwork text is decoded only when it changes, on the worker; a text that fails is not tried
+// again until it changes, since it is remembered before decoding. Until the new picture is ready
+// the panel keeps the previous one; once it is, the newest state is drawn again. A result whose
+// text is no longer the state's is dropped.
 void takeArtwork(Overlay& overlay) {
   std::string_view text = stringOr(overlay.state, "artwork");
   if (text == overlay.artwork) return;
   overlay.artwork = text;
-  overlay.art.image = nullptr;
-  overlay.artworkPixels = nullptr;
-  auto bytes = decodeBase64(overlay.artwork);
-  overlay.artworkPixels = bytes ? decodeImage(*bytes) : nullptr;
-  overlay.art.image = halvedDownTo(overlay.artworkPixels, kArtworkPictureSide);
+  auto wanted = std::make_shared<const std::string>(text);
+  takingArtwork = true;
+  overlay.background->submit([&overlay, wanted]() -> std::function<void()> {
+    auto bytes = decodeBase64(*wanted);
+    Image pixels = bytes ? decodeImage(*bytes) : nullptr;
+    bytes.reset();
+    Image picture = halvedDownTo(pixels, kArtworkPictureSide);
+    return [&overlay, wanted, pixels = std::move(pixels), picture = std::move(picture)]() mutable {
+      if (*wanted != overlay.artwork) return;
+      // No picture before and none now: nothing to draw again.
+      const bool unchanged = !pixels && !overlay.artworkPixels;
+      overlay.artworkShown = *wanted;
+      overlay.artworkPixels = std::move(pixels);
+      overlay.art.image = std::move(picture);
+      if (!takingArtwork && !unchanged) render(overlay);
+    };
+  });
+  takingArtwork = false;
 }
 
 // The theme puts its layers beneath the glass's content the first time a pass lays it out.
@@ -127,7 +146,7 @@ void layOutContent(Overlay& overlay, const PassValues& pass, Size size) {
 
   // Theme and text colours.
   LockTheme& theme = themeOf(overlay);
-  theme.apply(appearance, overlay.artworkPixels, overlay.artwork, {0, 0, W, H}, overlay.art.image);
+  theme.apply(appearance, overlay.artworkPixels, overlay.artworkShown, {0, 0, W, H}, overlay.art.image);
   const Color& foreground = theme.foreground();
   overlay.title.textColor = foreground;
   overlay.lyric.textColor = foreground;

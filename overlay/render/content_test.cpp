@@ -14,6 +14,11 @@ using Content = RenderTest;
 const std::string kPng =
     "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==";
 
+// A 2 x 1 PNG.
+json pngOf2x1() {
+  return "iVBORw0KGgoAAAANSUhEUgAAAAIAAAABCAYAAAD0In+KAAAADklEQVR4nGP4z8DwH4QBEfcD/ePF9e8AAAAASUVORK5CYII=";
+}
+
 struct Frames {
   Rect art, vinyl, spindle, title, artist, lyric, close;
 };
@@ -213,6 +218,53 @@ TEST_F(Content, ArtworkThatDoesNotDecodeGivesNoImage) {
     EXPECT_FALSE(overlay->art.image) << text;
     EXPECT_EQ(overlay->artwork, text);
   }
+}
+
+// Work handed to the worker, done when the test says so, its ending then run as the main loop would.
+class HeldWork : public BackgroundWork {
+ public:
+  void submit(Work work) override { waiting.push_back(std::move(work)); }
+  void finish(std::size_t index) {
+    auto done = waiting.at(index)();
+    if (done) done();
+  }
+  std::vector<Work> waiting;
+};
+
+TEST_F(Content, ArtworkIsDecodedOffThePassAndTheNewestWins) {
+  auto held = std::make_unique<HeldWork>();
+  HeldWork& work = *held;
+  overlay->background = std::move(held);
+  const json other = pngOf2x1();
+  // An artwork that gives no picture where there was none changes nothing: no pass of its own.
+  send({{"preview", true}, {"visible", true}, {"artwork", "AAAA"}});
+  int passesBefore = presenter.ordersFront;
+  work.finish(0);
+  EXPECT_EQ(presenter.ordersFront, passesBefore);
+
+  send({{"preview", true}, {"visible", true}, {"artwork", kPng}});
+  ASSERT_EQ(work.waiting.size(), 2u);
+  EXPECT_FALSE(overlay->art.image);  // nothing yet: the pass did not wait
+  passesBefore = presenter.ordersFront;
+  work.finish(1);
+  ASSERT_TRUE(overlay->art.image);
+  EXPECT_EQ(overlay->art.image->width, 1);
+  EXPECT_EQ(presenter.ordersFront, passesBefore + 1);  // the new picture is drawn at once
+
+  // Two changes before either is done: the previous picture stays meanwhile, and only the
+  // newest one is taken, whichever finishes first.
+  const Image first = overlay->art.image;
+  send({{"preview", true}, {"visible", true}, {"artwork", "AAAB"}});
+  send({{"preview", true}, {"visible", true}, {"artwork", other}});
+  EXPECT_EQ(overlay->art.image, first);
+  work.finish(3);
+  ASSERT_TRUE(overlay->art.image);
+  EXPECT_EQ(overlay->art.image->width, 2);
+  work.finish(2);  // the older one, late: dropped
+  ASSERT_TRUE(overlay->art.image);
+  EXPECT_EQ(overlay->art.image->width, 2);
+  // The theme keys its picture by the artwork it shows, so it repaints when the picture comes.
+  EXPECT_EQ(overlay->artworkShown, other.get<std::string>());
 }
 
 TEST_F(Content, GlassBorderFollowsTheForeground) {

@@ -30,12 +30,26 @@ void place(Overlay& overlay, Size size) {
   overlay.panel.setFrameOrigin(panelOrigin(screen, px, py, size));
 }
 
-// Makes the lock-screen space while locked; answers false (after reporting) when it cannot.
+// While locked, chooses how the panel reaches the lock screen: through the shell's extension when
+// it is there, else in a lock-screen space of the window, unless the shell's own lock screen covers
+// every window. Answers false (after reporting) when neither can show the panel.
 bool ensureLockScreenSpace(Overlay& overlay) {
-  if (!overlay.locked || overlay.space) return true;
-  overlay.space =
-      LockScreenSpace::create(overlay.spacesLibraryPath, static_cast<std::int64_t>(overlay.panel.windowNumber()));
-  if (overlay.space) return true;
+  if (!overlay.locked) {
+    // The shell shows the panel only on its lock screen; the preview is the window's.
+    overlay.route.routeToShell(false);
+    return true;
+  }
+  if (overlay.space || overlay.route.routedToShell()) return true;
+  const ShellLockScreen& shell = overlay.route.shell();
+  if (shell.extensionPresent()) {
+    overlay.route.routeToShell(true);
+    return true;
+  }
+  if (!shell.coversWindows()) {
+    overlay.space =
+        LockScreenSpace::create(overlay.spacesLibraryPath, static_cast<std::int64_t>(overlay.panel.windowNumber()));
+    if (overlay.space) return true;
+  }
   giveUpLockScreenSpace(overlay);
   return false;
 }

@@ -111,5 +111,74 @@ TEST_F(RenderPass, SpaceLivesUntilHideAndIsMadeAgainAfter) {
   EXPECT_TRUE(overlay->space);
 }
 
+const nlohmann::json kSpaceError = {{"error", "Native lock-screen space is unavailable on this macOS version."}};
+
+// How the panel reaches the lock screen, by what the desktop offers.
+TEST_F(RenderPass, ChoosesTheShellExtensionTheWindowOrReportsNeither) {
+  struct Case {
+    const char* desktop;
+    bool extension;
+    bool shellCovers;
+    std::string spaces;
+    bool onShell, inSpace, error;
+  };
+  const Case cases[] = {
+      {"GNOME with the extension", true, true, kWorkingSpaces, true, false, false},
+      {"the extension without a covering shell", true, false, kWorkingSpaces, true, false, false},
+      {"GNOME without the extension", false, true, kWorkingSpaces, false, false, true},
+      {"an X11 locker", false, false, kWorkingSpaces, false, true, false},
+      {"an X11 locker without spaces", false, false, kMissingSpaces, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.desktop);
+    shell = FakeShellLockScreen{};
+    shell.present = c.extension;
+    shell.covers = c.shellCovers;
+    presenter.ordersFront = 0;
+    start(true, c.spaces, &shell);
+    platform.takeLines();
+    send({{"visible", true}, {"line", "la"}});
+    send({{"visible", true}, {"line", "la la"}});
+    EXPECT_EQ(overlay->route.routedToShell(), c.onShell);
+    EXPECT_EQ(shell.showing, c.onShell);
+    EXPECT_EQ(shell.frames, c.onShell ? 2 : 0);
+    EXPECT_EQ(static_cast<bool>(overlay->space), c.inSpace);
+    EXPECT_EQ(presenter.ordersFront, c.inSpace ? 2 : 0) << "the window shows only in a space";
+    EXPECT_EQ(events(), c.error ? std::vector<nlohmann::json>{kSpaceError} : std::vector<nlohmann::json>{});
+  }
+}
+
+TEST_F(RenderPass, ShellGetsTheFrameAtItsPlaceFromTheMonitorsTop) {
+  start(true, kWorkingSpaces, &shell);
+  shell.pixelsPerPoint = 2;
+  send({{"visible", true}, {"line", "la"}});
+  // 360 x 112 at (540, 79) from the lower left of 1440 x 900: 709 points from the top.
+  EXPECT_EQ(shell.size, (Size{720, 224}));
+  EXPECT_EQ(shell.frameScale, 2);
+  EXPECT_EQ(shell.place, (Point{540, 709}));
+
+  // With no display, the shell's monitor is the screen placed on.
+  presenter.screen = std::nullopt;
+  shell.screen = Rect{0, 0, 1280, 800};
+  send({{"visible", true}, {"line", "la"}, {"positionX", 0.0}, {"positionY", 1.0}});
+  EXPECT_EQ(shell.place, (Point{12, 12}));
+}
+
+TEST_F(RenderPass, UnlockOrHidingTakesTheFrameOffTheShellAndPreviewUsesTheWindow) {
+  start(true, kWorkingSpaces, &shell);
+  send({{"visible", true}, {"line", "la"}});
+  ASSERT_TRUE(shell.showing);
+  send({{"visible", false}});
+  EXPECT_FALSE(shell.showing);
+  EXPECT_FALSE(overlay->route.routedToShell());
+
+  send({{"visible", true}, {"line", "la"}});
+  ASSERT_TRUE(shell.showing);
+  overlay->locked = false;
+  send({{"visible", true}, {"preview", true}, {"line", "la"}});
+  EXPECT_FALSE(shell.showing) << "an unlocked preview is the window's";
+  EXPECT_TRUE(presenter.shown);
+}
+
 }  // namespace
 }  // namespace gp

@@ -1,17 +1,22 @@
 #!/usr/bin/python3
-"""Wall time of a whole snapshot against `playerctl -a metadata`, for the same
-1, 3 and 10 mpv players on a private session bus, measured in one run.
+"""Wall time of a whole snapshot against `playerctl -a metadata`, for the same 1, 3 and 10 mpv
+players on a private session bus, measured in one run.
 
-Each round runs the snapshot (LD_PRELOAD into /bin/true), playerctl and a
-bare /bin/true one after the other; the medians are compared. The ratio is
-snapshot time over playerctl time (below 1: the snapshot is faster).
+Each round runs, one after the other: a bare /bin/true, /bin/true with a do-nothing library
+preloaded (the floor: process start and one preloaded library), the snapshot of every library
+folder given (LD_PRELOAD into /bin/true; say, before and after a change) and playerctl, so that
+all see the same load on a busy machine. The medians are compared: the ratio is snapshot time
+over playerctl time (below 1: the snapshot is faster), and "above floor" is what the snapshot
+adds to the do-nothing preload.
 
-Usage: bench_snapshot.py BUILD_DIR [RUNS]   (BUILD_DIR holds libtunewhisk.so)
+Usage: bench_snapshot.py BUILD_DIR... [RUNS]   (each BUILD_DIR holds libtunewhisk.so)
 """
 import os
+import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -33,8 +38,8 @@ def wall_time(command, env):
 
 
 def alternating_medians(commands, runs):
-    """Runs the (command, env) pairs in turn, `runs` times each, so that both see the same
-    load on a busy machine; answers the median wall time of each."""
+    """Runs the (command, env) pairs in turn, `runs` times each, so that all see the same load on
+    a busy machine; answers the median wall time of each."""
     times = [[] for _ in commands]
     for _ in range(runs):
         for i, (command, env) in enumerate(commands):
@@ -42,25 +47,42 @@ def alternating_medians(commands, runs):
     return [statistics.median(t) for t in times]
 
 
+def do_nothing_library(directory):
+    """A shared library whose initializer does nothing, built here with the system compiler."""
+    source = os.path.join(directory, "nothing.c")
+    with open(source, "w") as f:
+        f.write("static void __attribute__((constructor)) nothing(void) {}\n")
+    library = os.path.join(directory, "libnothing.so")
+    subprocess.run(["cc", "-shared", "-fPIC", "-O2", "-o", library, source], check=True, timeout=60)
+    return library
+
+
 def main():
-    build_dir = sys.argv[1]
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 30
-    library = os.path.join(build_dir, "libtunewhisk.so")
+    arguments = sys.argv[1:]
+    runs = int(arguments.pop()) if arguments and arguments[-1].isdigit() else 30
+    build_dirs = arguments
+    if not build_dirs:
+        sys.exit(__doc__)
+    scratch = tempfile.mkdtemp(prefix="bench-snapshot-")
     desktop = PlayerDesktop()
     try:
-        print(f"{'players':>7} {'snapshot ms':>12} {'playerctl ms':>13} {'bare ms':>8} "
-              f"{'snapshot/playerctl':>19}")
+        nothing = do_nothing_library(scratch)
         for count in PLAYER_COUNTS:
             while len(desktop.players) < count:
                 desktop.start_mpv(*SONGS[len(desktop.players)])
-            snapshot_env = dict(desktop.env, LD_PRELOAD=library)
-            ours, theirs, bare = alternating_medians(
-                [(["/bin/true"], snapshot_env), (["playerctl", "-a", "metadata"], desktop.env),
-                 (["/bin/true"], desktop.env)], runs)
-            print(f"{count:>7} {ours * 1000:>12.2f} {theirs * 1000:>13.2f} {bare * 1000:>8.2f} "
-                  f"{ours / theirs:>18.2f}x")
+            commands = [(["/bin/true"], desktop.env), (["/bin/true"], dict(desktop.env, LD_PRELOAD=nothing))]
+            commands += [(["/bin/true"], dict(desktop.env, LD_PRELOAD=os.path.join(d, "libtunewhisk.so")))
+                         for d in build_dirs]
+            commands.append((["playerctl", "-a", "metadata"], desktop.env))
+            bare, floor, *ours, theirs = alternating_medians(commands, runs)
+            print(f"{count} player(s), medians of {runs}: bare {bare * 1000:.2f} ms, do-nothing preload "
+                  f"{floor * 1000:.2f} ms, playerctl {theirs * 1000:.2f} ms")
+            for build_dir, snapshot in zip(build_dirs, ours):
+                print(f"  {build_dir}: snapshot {snapshot * 1000:.2f} ms = {snapshot / theirs:.2f}x playerctl, "
+                      f"{(snapshot - floor) * 1000:.2f} ms above the floor")
     finally:
         desktop.stop()
+        shutil.rmtree(scratch, ignore_errors=True)
 
 
 if __name__ == "__main__":

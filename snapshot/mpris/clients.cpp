@@ -1,6 +1,7 @@
 #include "clients.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -22,10 +23,11 @@ const char* const busDaemon = "org.freedesktop.DBus";
 const char* const busDaemonPath = "/org/freedesktop/DBus";
 const char* const playerPath = "/org/mpris/MediaPlayer2";
 
-// What a chosen player said about itself.
+// What a chosen player said about itself, and the process it runs in.
 struct Identity {
   Outcome outcome = Outcome::silent;
   GVariant* properties = nullptr;  // org.mpris.MediaPlayer2, when answered
+  std::uint32_t processId = 0;     // 0 while the bus daemon has not told
 };
 
 // One listing in flight: the names' owners first, then each new player's
@@ -44,6 +46,7 @@ struct Listing {
   void onOwner(std::size_t index, Outcome outcome, sd_bus_message* reply);
   void askAbout(const std::string& owner);
   void onIdentity(const std::string& owner, Outcome outcome, sd_bus_message* reply);
+  void onProcessId(const std::string& owner, Outcome outcome, sd_bus_message* reply);
   void finishWhenDone();
   void finish();
 };
@@ -77,13 +80,20 @@ void Listing::onOwner(std::size_t index, Outcome outcome, sd_bus_message* reply)
   finishWhenDone();
 }
 
-// Calls go to the player's unique name, which cannot change hands.
+// Calls go to the player's unique name, which cannot change hands. The
+// bus daemon names the player's process in the same round trip: records of
+// one process's connections that play the same track are one player.
 void Listing::askAbout(const std::string& owner) {
   MethodCall getAll{owner.c_str(), playerPath, "org.freedesktop.DBus.Properties", "GetAll", "org.mpris.MediaPlayer2",
                     false};
   ++pending;
   bool sent = callUntil(bus, getAll, due.clients,
                         [this, owner](Outcome outcome, sd_bus_message* reply) { onIdentity(owner, outcome, reply); });
+  if (!sent) --pending;
+  MethodCall getProcessId{busDaemon, busDaemonPath, busDaemon, "GetConnectionUnixProcessID", owner.c_str()};
+  ++pending;
+  sent = callUntil(bus, getProcessId, due.clients,
+                   [this, owner](Outcome outcome, sd_bus_message* reply) { onProcessId(owner, outcome, reply); });
   if (!sent) --pending;
   infoByOwner[owner] = prefetchInfo(bus, owner, due.info);
 }
@@ -93,6 +103,15 @@ void Listing::onIdentity(const std::string& owner, Outcome outcome, sd_bus_messa
   Identity& identity = identities[owner];
   identity.outcome = outcome;
   if (outcome == Outcome::answered) identity.properties = propertiesOf(reply);
+  finishWhenDone();
+}
+
+void Listing::onProcessId(const std::string& owner, Outcome outcome, sd_bus_message* reply) {
+  --pending;
+  std::uint32_t processId = 0;
+  if (outcome == Outcome::answered && sd_bus_message_read(reply, "u", &processId) > 0) {
+    identities[owner].processId = processId;
+  }
   finishWhenDone();
 }
 
@@ -108,7 +127,8 @@ void Listing::finish() {
     // Silent players are left out; one that refused to tell its identity is
     // listed under its bus name.
     if (identity.outcome != Outcome::silent) {
-      clients.push_back(clientFromProperties(selection->name(player.firstName), player.owner, identity.properties));
+      clients.push_back(clientFromProperties(selection->name(player.firstName), player.owner, identity.properties,
+                                             identity.processId));
       listedInfo[player.owner] = infoByOwner[player.owner];
     }
     if (identity.properties != nullptr) g_variant_unref(identity.properties);

@@ -85,7 +85,8 @@ std::optional<double> seconds(std::optional<double> microseconds) {
 
 }  // namespace
 
-Value clientFromProperties(std::string_view busName, std::string_view owner, GVariant* properties) {
+Value clientFromProperties(std::string_view busName, std::string_view owner, GVariant* properties,
+                           std::uint32_t processId) {
   Owned desktopEntry(lookUp(properties, "DesktopEntry"));
   Owned identity(lookUp(properties, "Identity"));
   std::optional<std::string> bundle = textOf(desktopEntry.variant);
@@ -98,6 +99,7 @@ Value clientFromProperties(std::string_view busName, std::string_view owner, GVa
                     {"busName", Value(std::string(busName))},
                     {"owner", Value(std::string(owner))}};
   put(client, "displayName", textOf(identity.variant));
+  if (processId != 0) client["processIdentifier"] = Value(static_cast<double>(processId));
   return Value(std::move(client));
 }
 

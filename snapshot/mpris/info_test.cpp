@@ -77,10 +77,10 @@ TEST(MprisInfo, NoMetadataGivesNoTexts) {
   ASSERT_NE(info.dictionary(), nullptr);
 }
 
-TEST(MprisClient, BundleFromDesktopEntryElseNameSuffix) {
+TEST(MprisClient, BundleFromDesktopEntryElseNameSuffixAndTheProcess) {
   GVariant* full = parse("{'DesktopEntry': <'vlc'>, 'Identity': <'VLC media player'>}");
   GVariant* blank = parse("{'DesktopEntry': <''>, 'Identity': <3>}");
-  Value named = clientFromProperties("org.mpris.MediaPlayer2.vlc.instance7", ":1.4", full);
+  Value named = clientFromProperties("org.mpris.MediaPlayer2.vlc.instance7", ":1.4", full, 1234);
   Value fallback = clientFromProperties("org.mpris.MediaPlayer2.mpv.instance9", ":1.5", blank);
   Value unread = clientFromProperties("org.mpris.MediaPlayer2.mpv", ":1.6", nullptr);
   g_variant_unref(full);
@@ -89,6 +89,9 @@ TEST(MprisClient, BundleFromDesktopEntryElseNameSuffix) {
   EXPECT_EQ(*named["bundleIdentifier"].text(), "vlc");
   EXPECT_EQ(*named["displayName"].text(), "VLC media player");
   EXPECT_EQ(*named["owner"].text(), ":1.4");
+  ASSERT_NE(named["processIdentifier"].number(), nullptr);
+  EXPECT_EQ(*named["processIdentifier"].number(), 1234);
+  EXPECT_TRUE(fallback["processIdentifier"].isNone()) << "no process known";
   EXPECT_EQ(*fallback["bundleIdentifier"].text(), "mpv.instance9");
   EXPECT_TRUE(fallback["displayName"].isNone());
   EXPECT_EQ(*unread["bundleIdentifier"].text(), "mpv");

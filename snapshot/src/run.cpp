@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "one_per_player.h"
 #include "output.h"
 #include "pending_group.h"
 #include "record.h"
 #include "tunewhisk/clock.h"
 #include "tunewhisk/main_queue.h"
+#include "values.h"
 
 namespace tunewhisk {
 
@@ -22,6 +24,7 @@ struct Run;
 struct ClientRequest {
   Run* run;
   Value client;
+  std::size_t index;  // in the client list
 };
 
 // Made once and kept until the process ends.
@@ -31,7 +34,7 @@ struct Run {
   TwGetPlayerForClient getPlayer;
   TwGetInfoForPlayer getInfo;
   std::vector<ClientRequest> requests;
-  std::vector<PlayerRecord> results;
+  std::vector<AnsweredRecord> results;
   PendingGroup* group = nullptr;  // made when the client list arrives
 };
 
@@ -39,7 +42,8 @@ void onInfo(const Value* info, void* userData) {
   auto* request = static_cast<ClientRequest*>(userData);
   Run& run = *request->run;
   if (auto record = makeRecord(request->client, *info, secondsSince1970())) {
-    run.results.push_back(std::move(*record));
+    double processId = number(property(request->client, "processIdentifier"));
+    run.results.push_back({std::move(*record), request->index, processId});
   }
   run.group->leave();
 }
@@ -77,12 +81,12 @@ void onClients(const Value* clients, void* userData) {
   run->group = new PendingGroup(run->queue);
   // Reserved up front: requests hand out their own addresses.
   run->requests.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) run->requests.push_back({run, (*list)[i]});
+  for (std::size_t i = 0; i < count; ++i) run->requests.push_back({run, (*list)[i], i});
   for (ClientRequest& request : run->requests) {
     run->group->enter();
     run->getPlayer(&request.client, nullptr, run->queue, onPlayer, &request);
   }
-  run->group->notify([run] { writeAndExit(run->results); });
+  run->group->notify([run] { writeAndExit(onePerPlayer(std::move(run->results))); });
 }
 
 // At the deadline the clients that have answered are written and those
@@ -93,7 +97,7 @@ void armDeadline(Run* run) {
       run->queue,
       [run] {
         if (run->group == nullptr) std::exit(1);
-        writeAndExit(run->results);
+        writeAndExit(onePerPlayer(std::move(run->results)));
       },
       budget::answersDueMs);
 }

@@ -5,6 +5,7 @@ Every player runs under a time limit of its own and is stopped with the desktop.
 import os
 import signal
 import subprocess
+import sys
 import unittest
 
 from pyfixtures.desktop import Desktop
@@ -13,6 +14,7 @@ from pyfixtures.waiting import wait_until
 MPRIS_PREFIX = "org.mpris.MediaPlayer2."
 MPV_SCRIPT = "/usr/lib/mpv-mpris/mpris.so"
 STUB_PLAYER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "stub_player.py")
+CROWD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "player_crowd.py")
 # Players take their time to start and to answer on a busy machine.
 WAIT_S = 15
 PLAYER_LIFETIME_S = "180"
@@ -75,9 +77,10 @@ class PlayerDesktop(Desktop):
         wait_until(lambda: self.title_of(name) == title, "mpv's title", timeout=WAIT_S)
         return mpv_pid, name
 
-    def start_stub(self, title, names, playing=False, player_delay_ms=0):
-        options = (["--playing"] if playing else []) + [f"--player-delay-ms={player_delay_ms}"]
-        stub_pid = self.start_player(["/usr/bin/python3", STUB_PLAYER] + options + [title] + names)
+    def start_stub(self, title, names, playing=False, player_delay_ms=0, connection_per_name=False):
+        options = (["--playing"] if playing else []) + [f"--player-delay-ms={player_delay_ms}"] + \
+            (["--connection-per-name"] if connection_per_name else [])
+        stub_pid = self.start_player([sys.executable, STUB_PLAYER] + options + [title] + names)
         wait_until(lambda: len(self.names_of(stub_pid)) == len(names), "the stub's names",
                    timeout=WAIT_S)
         return stub_pid
@@ -86,6 +89,16 @@ class PlayerDesktop(Desktop):
         done = subprocess.run(["playerctl"] + list(arguments), env=self.env, text=True,
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=10)
         return done.stdout.strip()
+
+
+def start_crowd(desktop, prefix, count, *options):
+    """Starts `count` players in one process (see player_crowd.py); returns
+    their bus names, sorted."""
+    pid = desktop.start_player([sys.executable, CROWD] + list(options) +
+                               [MPRIS_PREFIX + prefix, str(count)])
+    # Hundreds of connections take a while on a busy machine.
+    return wait_until(lambda: len(names := desktop.names_of(pid)) == count and names,
+                      f"{count} players of {prefix}", timeout=4 * WAIT_S)
 
 
 def _child_pid(pid):

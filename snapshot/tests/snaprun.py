@@ -12,6 +12,11 @@ import tempfile
 import time
 from dataclasses import dataclass
 
+# Set by the build (snapshot/tests/CMakeLists.txt): the folder that holds the built libraries, and
+# in a sanitized build the sanitizer runtime, which a library preloaded into /bin/true needs first.
+LIB_DIR = os.environ.get("TW_LIB_DIR", "")
+SANITIZER_RUNTIME = os.environ.get("TW_SANITIZER_RUNTIME", "")
+
 SERVICE_NAME = "libtunewhisk-nowplaying.so"
 # Every host process is stopped after this long, whatever happens.
 HOST_LIMIT_S = 10
@@ -27,15 +32,23 @@ class Outcome:
         return json.loads(self.stdout.decode("utf-8"))
 
 
+def built_library(name="libtunewhisk.so"):
+    """The path of a library in the build's library folder."""
+    path = os.path.join(LIB_DIR, name)
+    if not os.path.isfile(path):
+        raise RuntimeError(f"{path} is not a built library; set TW_LIB_DIR")
+    return path
+
+
 class Layout:
     """A directory with libtunewhisk.so and `service` as the service library."""
 
-    def __init__(self, build_dir, service):
+    def __init__(self, service):
         self.dir = tempfile.mkdtemp(prefix="tunewhisk-")
         self.library = os.path.join(self.dir, "libtunewhisk.so")
-        shutil.copy(os.path.join(build_dir, "libtunewhisk.so"), self.library)
+        shutil.copy(built_library(), self.library)
         if service is not None:
-            shutil.copy(os.path.join(build_dir, service), os.path.join(self.dir, SERVICE_NAME))
+            shutil.copy(built_library(service), os.path.join(self.dir, SERVICE_NAME))
 
     def script(self, script):
         with open(os.path.join(self.dir, "tunewhisk-fake.json"), "w") as f:
@@ -50,7 +63,7 @@ class Host:
     the sanitizer runtime when there is one), "ctypes" (Python's ctypes.CDLL)
     or the path of a host program that dlopens it."""
 
-    def __init__(self, kind, sanitizer_runtime=""):
+    def __init__(self, kind, sanitizer_runtime=SANITIZER_RUNTIME):
         self.kind = kind
         self.sanitizer_runtime = sanitizer_runtime
 
@@ -68,11 +81,3 @@ class Host:
         start = time.monotonic()
         done = subprocess.run(command, env=env, stdout=subprocess.PIPE, timeout=HOST_LIMIT_S)
         return Outcome(done.stdout, done.returncode, time.monotonic() - start)
-
-
-def test_arguments(args):
-    """A test script's arguments: the build folder, then the sanitizer runtime when one is given
-    (an absolute path), then what goes to unittest."""
-    build_dir, rest = args[0], list(args[1:])
-    runtime = rest.pop(0) if rest and rest[0].startswith("/") else ""
-    return build_dir, runtime, rest

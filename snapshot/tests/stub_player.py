@@ -2,10 +2,13 @@
 """A minimal MPRIS player that owns every bus name given on the command line
 from one connection, the way some players register two names.
 
-Usage: stub_player.py [--playing] [--player-delay-ms=N] TITLE NAME...
+Usage: stub_player.py [--playing] [--player-delay-ms=N] [--connection-per-name] TITLE NAME...
 (ends by itself after 120 s). --player-delay-ms holds back each answer about
 org.mpris.MediaPlayer2.Player by N ms, the way a busy player answers late.
+--connection-per-name owns each name from a connection of its own, all
+telling the same track, the way VLC registers its two names.
 """
+import os
 import sys
 
 import dbus
@@ -58,13 +61,19 @@ class Player(dbus.service.Object):
 
 def main():
     dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
-    bus = dbus.SessionBus()
     options = [a for a in sys.argv[1:] if a.startswith("--")]
     title, *bus_names = [a for a in sys.argv[1:] if not a.startswith("--")]
     delays = [int(o.split("=", 1)[1]) for o in options if o.startswith("--player-delay-ms=")]
-    player = Player(bus, title, "--playing" in options,  # noqa: F841 (kept alive by the loop)
-                    delays[-1] if delays else 0)
-    names = [dbus.service.BusName(name, bus) for name in bus_names]  # noqa: F841
+    if "--connection-per-name" in options:
+        address = os.environ["DBUS_SESSION_BUS_ADDRESS"]
+        buses = [dbus.bus.BusConnection(address) for _ in bus_names]
+    else:
+        buses = [dbus.SessionBus()] * len(bus_names)
+    players = {}
+    for bus in buses:
+        if id(bus) not in players:
+            players[id(bus)] = Player(bus, title, "--playing" in options, delays[-1] if delays else 0)
+    names = [dbus.service.BusName(name, bus) for name, bus in zip(bus_names, buses)]  # noqa: F841 (kept alive)
     loop = GLib.MainLoop()
     GLib.timeout_add_seconds(120, loop.quit)
     loop.run()

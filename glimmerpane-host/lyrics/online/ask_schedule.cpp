@@ -86,11 +86,16 @@ void AskSchedule::finished(const std::string& key, const OnlineAnswer& answer) {
   }
 }
 
+bool AskSchedule::answered(const std::string& key) const {
+  auto it = attempts_.find(key);
+  return it != attempts_.end() && !it->second.running && it->second.failures == 0;
+}
+
 std::string describeOnlineStatus(const OnlineStatus& status, const std::string& server) {
   using Kind = OnlineStatus::Kind;
   switch (status.kind) {
     case Kind::Ask: return "not asked yet; " + server + " is asked when the track plays";
-    case Kind::Asking: return "asking " + server;
+    case Kind::Asking: return "asked " + server + ", waiting for the answer";
     case Kind::Remembered: {
       std::string what = status.answer == OnlineAnswer::Kind::Instrumental ? "instrumental, says "
                          : status.answer == OnlineAnswer::Kind::PlainOnly  ? "only plain lyrics (without times) on "

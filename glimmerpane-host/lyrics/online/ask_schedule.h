@@ -32,6 +32,8 @@ class AskSchedule {
   void asked(const std::string& key, double nowS);
   // The request about `key` ended with `answer` (a failure counts toward the back-off).
   void finished(const std::string& key, const OnlineAnswer& answer);
+  // Whether the server answered about `key` in this run (a failure is no answer).
+  bool answered(const std::string& key) const;
 
  private:
   struct Attempt {

@@ -93,7 +93,7 @@ TEST(AskSchedule, DescribesEachState) {
   };
   const Case cases[] = {
       {{Kind::Ask, 0, {}, {}}, {"not asked yet", server}},
-      {{Kind::Asking, 0, {}, {}}, {"asking", server}},
+      {{Kind::Asking, 0, {}, {}}, {"asked", server, "waiting for the answer"}},
       {{Kind::Remembered, noon, OnlineAnswer::Kind::NotFound, {}}, {"not found on", server, "2026-12-22"}},
       {{Kind::Remembered, noon, OnlineAnswer::Kind::Instrumental, {}}, {"instrumental", "2026-12-22"}},
       {{Kind::Remembered, noon, OnlineAnswer::Kind::PlainOnly, {}}, {"only plain lyrics", "2026-12-22"}},

@@ -5,8 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "lyrics/lrc.h"
-#include "lyrics/lyrics_lookup.h"
+#include "lyrics/lyrics_file.h"
+#include "lyrics/text_decoding.h"
 
 namespace gp::host {
 
@@ -39,12 +39,16 @@ bool flag(const json& record, const char* key) {
   return it != record.end() && it->is_boolean() && it->get<bool>();
 }
 
-// The synced lyrics of a record when they hold at least one timed line within the LRC reader's
-// limits; a record that has only times the reader refuses counts as plain text.
+// The synced lyrics of a record when they pass the decoding, size limit and LRC reader every
+// lyrics file goes through and hold at least one timed line; a record whose times the reader
+// refuses counts as plain text.
 std::optional<std::string> syncedLyrics(const json& record) {
   std::string lrc = text(record, "syncedLyrics");
-  if (lrc.empty() || lrc.size() > kMaxLrcBytes || parseLrc(lrc).lines.empty()) return std::nullopt;
-  return lrc;
+  if (lrc.empty() || lrc.size() > kMaxLrcBytes) return std::nullopt;
+  DecodedText decoded = decodeText(lrc);
+  std::string outcome;
+  if (!decoded.ok || !lyricsFromText(decoded.text, outcome)) return std::nullopt;
+  return std::move(decoded.text);
 }
 
 OnlineAnswer answerOf(const json& record) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "lyrics/lrc.h"
-#include "lyrics/lyrics_lookup.h"
+#include "lyrics/lyrics_file.h"
 #include "lyrics/online/lrclib_answer.h"
 
 using namespace gp::host;

@@ -24,6 +24,8 @@ class OnlineCache {
   const std::string& folder() const { return folder_; }
   // Where the track's lyrics are kept when they were found.
   std::string lyricsPath(const OnlineQuery& query) const;
+  // Where an answer without lyrics is noted.
+  std::string notePath(const OnlineQuery& query) const;
   // The answer without lyrics kept for the track, if any.
   std::optional<RememberedAnswer> remembered(const OnlineQuery& query) const;
   // Keeps an answer (not a failure) given at `nowS`; false with the reason when it cannot.
@@ -31,7 +33,6 @@ class OnlineCache {
 
  private:
   std::string basePath(const OnlineQuery& query) const;
-  std::string notePath(const OnlineQuery& query) const;
 
   std::string folder_;
 };

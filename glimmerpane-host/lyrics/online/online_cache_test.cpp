@@ -5,13 +5,19 @@
 
 #include <gtest/gtest.h>
 
-#include "lyrics/lyrics_lookup.h"
+#include "lyrics/lyrics_file.h"
+#include "lyrics/lyrics_source.h"
 #include "temp_dir_fixture.h"
 
 namespace gp::host {
 namespace {
 
 using Kind = OnlineAnswer::Kind;
+
+std::optional<Lyrics> readLrcFile(const std::string& path) {
+  std::vector<LookupStep> steps;
+  return readLyricsFile(path, steps);
+}
 
 std::set<std::string> filesIn(const std::string& folder) {
   std::set<std::string> names;

@@ -2,10 +2,13 @@
 
 #include <gio/gio.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/dbus/bus_connection.h"
@@ -218,6 +221,23 @@ bool connectAndListen(BoundedBusWork& work, BusStart& start, GBusType type, cons
   return true;
 }
 
+// Both screensavers are asked at once. GNOME's own answers; the freedesktop name there belongs
+// to a proxy whose GetActive fails with NotSupported, which counts as no answer.
+std::vector<std::optional<bool>> askScreensavers(BoundedBusWork& work, GDBusConnection* bus) {
+  auto gnome = work.start(bus, "org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver", "GetActive",
+                          nullptr, G_VARIANT_TYPE("(b)"));
+  auto freedesktop = work.start(bus, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
+                                "org.freedesktop.ScreenSaver", "GetActive", nullptr, G_VARIANT_TYPE("(b)"));
+  return {booleanReply(work.await(gnome)), booleanReply(work.await(freedesktop))};
+}
+
+std::optional<bool> askLockedHint(BoundedBusWork& work, GDBusConnection* bus, const std::string& loginOwner,
+                                  const std::string& sessionPath) {
+  if (loginOwner.empty() || sessionPath.empty()) return std::nullopt;
+  return booleanProperty(work.call(bus, loginOwner.c_str(), sessionPath.c_str(), kProperties, "Get",
+                                   g_variant_new("(ss)", kLoginSession, "LockedHint"), G_VARIANT_TYPE("(v)")));
+}
+
 BusStart startSession(std::chrono::steady_clock::time_point deadline, std::shared_ptr<Listener> listener) {
   BoundedBusWork work(deadline);
   BusStart start;
@@ -226,14 +246,7 @@ BusStart startSession(std::chrono::steady_clock::time_point deadline, std::share
     rules.push_back(std::string("type='signal',interface='") + interface + "',member='ActiveChanged'");
   }
   if (!connectAndListen(work, start, G_BUS_TYPE_SESSION, rules, listener)) return start;
-  // Both screensavers are asked at once. GNOME's own answers; the freedesktop name there belongs
-  // to a proxy whose GetActive fails with NotSupported, which counts as no answer.
-  auto gnome = work.start(start.bus, "org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver",
-                          "GetActive", nullptr, G_VARIANT_TYPE("(b)"));
-  auto freedesktop = work.start(start.bus, "org.freedesktop.ScreenSaver", "/org/freedesktop/ScreenSaver",
-                                "org.freedesktop.ScreenSaver", "GetActive", nullptr, G_VARIANT_TYPE("(b)"));
-  start.lockAnswers.push_back(booleanReply(work.await(gnome)));
-  start.lockAnswers.push_back(booleanReply(work.await(freedesktop)));
+  start.lockAnswers = askScreensavers(work, start.bus);
   return start;
 }
 
@@ -260,11 +273,148 @@ BusStart startSystem(std::chrono::steady_clock::time_point deadline, std::shared
                             g_variant_new("(s)", id && *id ? id : "auto"), G_VARIANT_TYPE("(o)")),
                   "(&o)");
   if (start.sessionPath.empty()) return start;
-  start.lockAnswers.push_back(
-      booleanProperty(work.call(start.bus, start.loginOwner.c_str(), start.sessionPath.c_str(), kProperties, "Get",
-                                g_variant_new("(ss)", kLoginSession, "LockedHint"), G_VARIANT_TYPE("(v)"))));
+  start.lockAnswers.push_back(askLockedHint(work, start.bus, start.loginOwner, start.sessionPath));
   return start;
 }
+
+// A definite "locked" from any source wins; no definite answer counts as unlocked.
+bool lockedFrom(const std::vector<std::optional<bool>>& answers) {
+  bool locked = false;
+  for (const auto& answer : answers) locked = locked || answer.value_or(false);
+  return locked;
+}
+
+// Follows the buses after start-up. A connection that closes (its daemon restarted or went away)
+// is made again, first after 0.25 s and then twice as long each time, at most every 8 s, as the
+// display is; once it is back, the lock state is read afresh from every source and a change is
+// delivered as one lock or unlock. Quietly: nothing is written anywhere. Lives on the main thread;
+// the connecting runs on a thread of its own, so that a bus that never answers holds nothing.
+class BusReconnection {
+ public:
+  BusReconnection(std::shared_ptr<Listener> listener, BusStart& session, BusStart& system, const bool& lockedAtStart)
+      : listener_(std::move(listener)),
+        watched_{{{&session, G_BUS_TYPE_SESSION}, {&system, G_BUS_TYPE_SYSTEM}}},
+        lockedAtStart_(lockedAtStart) {}
+
+  void start() { check_ = g_timeout_add(static_cast<guint>(kCheckEvery.count()), onCheck, this); }
+
+  void stop() {
+    *alive_ = false;
+    if (check_) g_source_remove(std::exchange(check_, 0));
+    for (auto& watched : watched_) {
+      if (watched.retry) g_source_remove(std::exchange(watched.retry, 0));
+    }
+  }
+
+ private:
+  static constexpr std::chrono::milliseconds kCheckEvery{500};
+  static constexpr std::chrono::milliseconds kFirstDelay{250};
+  static constexpr std::chrono::milliseconds kLongestDelay{8000};
+
+  struct Watched {
+    BusStart* start;
+    GBusType type;
+    std::chrono::milliseconds delay = kFirstDelay;
+    guint retry = 0;
+  };
+
+  static gboolean onCheck(gpointer self) {
+    static_cast<BusReconnection*>(self)->checkAll();
+    return G_SOURCE_CONTINUE;
+  }
+
+  void checkAll() {
+    for (auto& watched : watched_) {
+      BusStart& start = *watched.start;
+      if (!start.bus || !g_dbus_connection_is_closed(start.bus)) continue;
+      g_dbus_connection_remove_filter(start.bus, start.filter);
+      closeBus(start.bus);
+      start = {};
+      watched.delay = kFirstDelay;
+      scheduleRetry(watched);
+    }
+  }
+
+  void scheduleRetry(Watched& watched) {
+    struct Retry {
+      BusReconnection* self;
+      Watched* watched;
+    };
+    watched.retry = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(watched.delay.count()),
+        [](gpointer data) {
+          auto* retry = static_cast<Retry*>(data);
+          retry->watched->retry = 0;
+          retry->self->attempt(*retry->watched);
+          return G_SOURCE_REMOVE;
+        },
+        new Retry{this, &watched}, [](gpointer data) { delete static_cast<Retry*>(data); });
+  }
+
+  void attempt(Watched& watched) {
+    const BusStart& other = *watched_[&watched == &watched_[0] ? 1 : 0].start;
+    GDBusConnection* otherBus = other.bus ? G_DBUS_CONNECTION(g_object_ref(other.bus)) : nullptr;
+    const GBusType type = watched.type;
+    const std::string loginOwner = listener_->loginOwner;
+    const std::string sessionPath = listener_->sessionPath;
+    std::thread([this, &watched, type, otherBus, loginOwner, sessionPath, alive = alive_, listener = listener_] {
+      const auto now = std::chrono::steady_clock::now();
+      auto fresh = std::make_shared<BusStart>(type == G_BUS_TYPE_SESSION ? startSession(now + kCheckEvery, listener)
+                                                                         : startSystem(now + kCheckEvery, listener));
+      auto otherAnswers = std::make_shared<std::vector<std::optional<bool>>>();
+      if (otherBus) {
+        BoundedBusWork work(std::chrono::steady_clock::now() + kCheckEvery);
+        if (type == G_BUS_TYPE_SESSION) {
+          otherAnswers->push_back(askLockedHint(work, otherBus, loginOwner, sessionPath));
+        } else {
+          *otherAnswers = askScreensavers(work, otherBus);
+        }
+        g_object_unref(otherBus);
+      }
+      struct Arrival {
+        std::function<void()> run;
+      };
+      g_main_context_invoke_full(
+          nullptr, G_PRIORITY_DEFAULT,
+          [](gpointer data) {
+            static_cast<Arrival*>(data)->run();
+            return G_SOURCE_REMOVE;
+          },
+          new Arrival{[this, &watched, alive, fresh, otherAnswers] {
+            if (*alive) return arrived(watched, *fresh, *otherAnswers);
+            if (fresh->bus) {
+              g_dbus_connection_remove_filter(fresh->bus, fresh->filter);
+              closeBus(fresh->bus);
+            }
+          }},
+          [](gpointer data) { delete static_cast<Arrival*>(data); });
+    }).detach();
+  }
+
+  void arrived(Watched& watched, const BusStart& fresh, const std::vector<std::optional<bool>>& otherAnswers) {
+    if (!fresh.bus) {
+      watched.delay = std::min(2 * watched.delay, kLongestDelay);
+      return scheduleRetry(watched);
+    }
+    *watched.start = fresh;
+    watched.delay = kFirstDelay;
+    if (watched.type == G_BUS_TYPE_SYSTEM) {
+      listener_->loginOwner = fresh.loginOwner;
+      listener_->sessionPath = fresh.sessionPath;
+    }
+    std::vector<std::optional<bool>> answers = fresh.lockAnswers;
+    answers.insert(answers.end(), otherAnswers.begin(), otherAnswers.end());
+    // Read afresh, not a signal: delivered only when it differs from what the program knows.
+    const bool locked = lockedFrom(answers);
+    if (locked != listener_->desktopLocked.value_or(lockedAtStart_)) listener_->announce(locked);
+  }
+
+  std::shared_ptr<Listener> listener_;
+  std::array<Watched, 2> watched_;
+  const bool& lockedAtStart_;
+  guint check_ = 0;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
 
 }  // namespace
 
@@ -273,6 +423,7 @@ struct DesktopSignals::Impl {
   BusStart session;
   BusStart system;
   bool lockedAtStart = false;
+  BusReconnection reconnection{listener, session, system, lockedAtStart};
 };
 
 DesktopSignals::DesktopSignals(std::chrono::milliseconds budget) : impl_(std::make_unique<Impl>()) {
@@ -298,10 +449,12 @@ DesktopSignals::DesktopSignals(std::chrono::milliseconds budget) : impl_(std::ma
   // The start-up answer is not a signal: the first lock or unlock a source announces is reported
   // even when it says what start-up found, as the host expects an event for every notification.
   impl.lockedAtStart = locked.value_or(false);
+  impl.reconnection.start();
 }
 
 DesktopSignals::~DesktopSignals() {
   Impl& impl = *impl_;
+  impl.reconnection.stop();
   impl.listener->closed = true;
   for (auto* start : {&impl.session, &impl.system}) {
     if (!start->bus) continue;

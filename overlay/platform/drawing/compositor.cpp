@@ -1,33 +1,26 @@
-// Paints the scene with Cairo and Pango. Scene coordinates are points with the origin at the
-// lower left of each parent and y growing upwards; the context's matrix maps them onto the
-// bitmap's pixels (rows top to bottom). Text and images, which are laid out top down, flip back
-// locally.
+// Paints the scene with Cairo. Scene coordinates are points with the origin at the lower left of
+// each parent and y growing upwards; the context's matrix maps them onto the bitmap's pixels (rows
+// top to bottom). Images, which are laid out top down, flip back locally; labels' texts are laid out
+// and drawn as text_drawing.h says.
 #include "platform/drawing/compositor.h"
 
 #include <cairo.h>
-#include <pango/pangocairo.h>
-
-#include "platform/drawing/text_breaks.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/drawing/blurred_picture_cache.h"
-#include "platform/images/cairo_bitmap.h"
 #include "platform/drawing/gaussian_blur.h"
 #include "platform/drawing/scene_drawing.h"
-#include "platform/base/unicode.h"
+#include "platform/drawing/text_drawing.h"
+#include "platform/images/cairo_bitmap.h"
 
 namespace gp {
 
 namespace {
-
-constexpr const char* kFontFamily = "Inter";
-constexpr std::string_view kReplacementCharacter = "\uFFFD";
 
 // The glass: a faint white veil with a sheen towards the top, light enough that the theme's
 // colours beneath it read true.
@@ -299,217 +292,10 @@ class CairoDrawContext : public DrawContext {
   Color stroke_ = Color::black();
 };
 
-// --- Text -----------------------------------------------------------------------------------
-
-PangoWeight pangoWeight(FontWeight weight) {
-  switch (weight) {
-    case FontWeight::medium: return PANGO_WEIGHT_MEDIUM;
-    case FontWeight::semibold: return PANGO_WEIGHT_SEMIBOLD;
-    case FontWeight::regular: break;
-  }
-  return PANGO_WEIGHT_NORMAL;
-}
-
-// Sizes are absolute (in points, which the context's matrix scales to pixels), never points at
-// 96 dpi; hinting is off so that a layout is the same at every scale.
-PangoFontDescription* fontDescription(const Font& font) {
-  PangoFontDescription* description = pango_font_description_new();
-  pango_font_description_set_family(description, kFontFamily);
-  pango_font_description_set_weight(description, pangoWeight(font.weight));
-  const double size = std::isfinite(font.size) ? std::clamp(font.size, 0.0, 1000.0) : 0.0;
-  pango_font_description_set_absolute_size(description, size * PANGO_SCALE);
-  return description;
-}
-
-struct TextStyle {
-  double width = 0;
-  int maximumLines = 0;  // 0: no limit
-  bool truncatesTail = true;
-  bool centered = false;
-};
-
-PangoLayout* makeLayout(cairo_t* cr, const std::vector<TextRun>& runs, const TextStyle& style) {
-  PangoLayout* layout = pango_cairo_create_layout(cr);
-  PangoContext* context = pango_layout_get_context(layout);
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-  pango_cairo_context_set_font_options(context, options);
-  cairo_font_options_destroy(options);
-  pango_context_set_round_glyph_positions(context, FALSE);
-  pango_layout_context_changed(layout);
-
-  std::string text;
-  PangoAttrList* attributes = pango_attr_list_new();
-  for (const auto& run : runs) {
-    PangoFontDescription* description = fontDescription(run.font);
-    PangoAttribute* attribute = pango_attr_font_desc_new(description);
-    pango_font_description_free(description);
-    attribute->start_index = static_cast<guint>(text.size());
-    text += run.text;
-    attribute->end_index = static_cast<guint>(text.size());
-    pango_attr_list_insert(attributes, attribute);
-  }
-  PangoFontDescription* base = fontDescription(runs.front().font);
-  pango_layout_set_font_description(layout, base);
-  pango_font_description_free(base);
-  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-  // A word broken at the label's edge is shown as given, without an added hyphen.
-  pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
-  pango_layout_set_attributes(layout, attributes);
-  pango_attr_list_unref(attributes);
-
-  pango_layout_set_width(layout, static_cast<int>(std::max(style.width, 0.0) * PANGO_SCALE));
-  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-  if (style.maximumLines > 0 && style.truncatesTail) {
-    pango_layout_set_height(layout, -style.maximumLines);
-    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-  }
-  pango_layout_set_alignment(layout, style.centered ? PANGO_ALIGN_CENTER : PANGO_ALIGN_LEFT);
-  return layout;
-}
-
-// Sets the source for a run's colour. A pattern colour repeats its image (one pixel per point,
-// scaled with everything else), anchored at the text's lower-left corner.
-cairo_pattern_t* colorSource(const Color& color, double textHeight) {
-  if (!color.isPattern()) {
-    return cairo_pattern_create_rgba(clampToUnit(color.red), clampToUnit(color.green), clampToUnit(color.blue),
-                                     clampToUnit(color.alpha));
-  }
-  const Bitmap& tile = *color.pattern;
-  if (tile.width <= 0 || tile.height <= 0) return cairo_pattern_create_rgba(0, 0, 0, 0);
-  const BitmapSurface surface(tile);
-  cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface.get());
-  cairo_pattern_set_extend(pattern, CAIRO_EXTEND_REPEAT);
-  cairo_matrix_t matrix;
-  cairo_matrix_init_translate(&matrix, 0, -textHeight);
-  cairo_pattern_set_matrix(pattern, &matrix);
-  return pattern;
-}
-
-std::size_t runAt(const std::vector<std::size_t>& runStarts, int byteOffset) {
-  auto next = std::upper_bound(runStarts.begin(), runStarts.end(), static_cast<std::size_t>(std::max(byteOffset, 0)));
-  return next == runStarts.begin() ? 0 : static_cast<std::size_t>(next - runStarts.begin() - 1);
-}
-
-// Draws the layout's glyphs run by run, each in the colour of the text run it came from, with
-// the layout's top-left corner at the origin (y downwards).
-void showLayout(cairo_t* cr, PangoLayout* layout, const std::vector<TextRun>& runs, double textHeight) {
-  std::vector<std::size_t> runStarts;
-  std::size_t offset = 0;
-  for (const auto& run : runs) {
-    runStarts.push_back(offset);
-    offset += run.text.size();
-  }
-  const char* text = pango_layout_get_text(layout);
-  PangoLayoutIter* iter = pango_layout_get_iter(layout);
-  do {
-    PangoGlyphItem* glyphs = pango_layout_iter_get_run_readonly(iter);
-    if (!glyphs) continue;
-    PangoRectangle logical;
-    pango_layout_iter_get_run_extents(iter, nullptr, &logical);
-    const double baseline = static_cast<double>(pango_layout_iter_get_baseline(iter)) / PANGO_SCALE;
-    const Color& color = runs[runAt(runStarts, glyphs->item->offset)].color;
-    cairo_pattern_t* source = colorSource(color, textHeight);
-    const bool translucentPattern = color.isPattern() && color.alpha < 1;
-    if (translucentPattern) cairo_push_group(cr);
-    cairo_set_source(cr, source);
-    cairo_move_to(cr, static_cast<double>(logical.x) / PANGO_SCALE, baseline);
-    pango_cairo_show_glyph_item(cr, text, glyphs);
-    if (translucentPattern) {
-      cairo_pop_group_to_source(cr);
-      cairo_paint_with_alpha(cr, clampToUnit(color.alpha));
-    }
-    cairo_pattern_destroy(source);
-  } while (pango_layout_iter_next_run(iter));
-  pango_layout_iter_free(iter);
-}
-
-// A label shows at most its lines. The text layout limits lines per paragraph, so line breaks
-// become forced breaks inside one paragraph, and the text is cut before layout to what those
-// lines can hold (a lyric of thousands of breaks costs no more than one of two). When the cut
-// falls inside the label's last line the layout's tail ellipsis marks it; when it falls at a
-// line's end an ellipsis is appended there, and the layout ellipsizes the line if that no longer
-// fits.
-constexpr std::size_t kMaxBytesPerLine = 4096;
-
-void fitToLines(cairo_t* cr, std::vector<TextRun>& runs, const TextStyle& style) {
-  unifyLineBreaks(runs);
-  const int lines = style.maximumLines;
-  if (lines <= 0 || runs.empty()) return;
-  bool cut = keepFirstLines(runs, lines, static_cast<std::size_t>(lines) * kMaxBytesPerLine);
-  PangoLayout* unlimited = makeLayout(cr, runs, {style.width, 0, false, style.centered});
-  if (pango_layout_get_line_count(unlimited) > lines) {
-    const PangoLayoutLine* last = pango_layout_get_line_readonly(unlimited, lines - 1);
-    cutRunsAt(runs, static_cast<std::size_t>(last->start_index + last->length));
-    cut = true;
-  }
-  g_object_unref(unlimited);
-  if (cut && style.truncatesTail) endWithEllipsis(runs);
-}
-
-// Text is drawn from the top of `bounds`, clipped to it.
-void drawText(cairo_t* cr, const std::vector<TextRun>& runs, const Rect& bounds, const TextStyle& style,
-              bool centreVertically) {
-  if (runs.empty() || !hasArea(bounds)) return;
-  cairo_save(cr);
-  cairo_rectangle(cr, 0, 0, bounds.width, bounds.height);
-  cairo_clip(cr);
-  cairo_translate(cr, 0, bounds.height);
-  cairo_scale(cr, 1, -1);
-  std::vector<TextRun> fitted = runs;
-  fitToLines(cr, fitted, style);
-  if (fitted.empty()) {
-    cairo_restore(cr);
-    return;
-  }
-  PangoLayout* layout = makeLayout(cr, fitted, style);
-  if (centreVertically) {
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    cairo_translate(cr, 0, (bounds.height - static_cast<double>(logical.height) / PANGO_SCALE) / 2);
-  }
-  showLayout(cr, layout, fitted, bounds.height);
-  g_object_unref(layout);
-  cairo_restore(cr);
-}
-
-// Pango takes only valid UTF-8 and ends its text at the first NUL: a NUL shows as U+FFFD, as an
-// invalid sequence does.
-std::string textForPango(std::string_view text) {
-  const std::string valid = makeValidUtf8(text);
-  std::string out;
-  out.reserve(valid.size());
-  for (char c : valid) {
-    if (c == '\0') {
-      out += kReplacementCharacter;
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-// Empty runs have no glyphs to colour.
-void prepareRuns(std::vector<TextRun>& runs) {
-  for (auto& run : runs) run.text = textForPango(run.text);
-  std::erase_if(runs, [](const TextRun& run) { return run.text.empty(); });
-}
-
 }  // namespace
 
 void drawTextFieldText(cairo_t* cr, const TextField& field) {
-  std::vector<TextRun> runs;
-  if (field.attributedStringValue()) {
-    runs = *field.attributedStringValue();
-  } else {
-    runs.push_back({field.stringValue(), field.font, field.textColor});
-  }
-  prepareRuns(runs);
-  TextStyle style{field.bounds().width, field.maximumNumberOfLines, field.truncatesTail,
-                  field.alignment == TextAlignment::center};
-  drawText(cr, runs, field.bounds(), style, false);
+  drawText(cr, labelRuns(field), field.bounds(), labelStyle(field), false);
 }
 
 namespace {
@@ -518,7 +304,7 @@ void drawButton(cairo_t* cr, const Button& button) {
   if (button.title.empty()) return;
   std::vector<TextRun> runs{{button.title, button.font, button.contentTintColor.value_or(Color::white())}};
   prepareRuns(runs);
-  drawText(cr, runs, button.bounds(), {button.bounds().width, 1, true, true}, true);
+  drawText(cr, std::move(runs), button.bounds(), {button.bounds().width, 1, true, true}, true);
 }
 
 void drawImageView(cairo_t* cr, const ImageView& view) {
@@ -578,6 +364,34 @@ void mapPointsOntoPixels(cairo_t* cr, int pixelHeight, double scale) {
 }
 
 void drawScene(cairo_t* cr, const View& root, const SceneHooks& hooks) { drawView(cr, root, hooks); }
+
+namespace {
+
+// drawView's walk, with cairo_translate's arithmetic on the matrix alone.
+void visitTextFields(const View& view, const cairo_matrix_t& matrix,
+                     const std::function<void(const TextField&, const cairo_matrix_t&)>& visit) {
+  if (const auto* field = dynamic_cast<const TextField*>(&view)) visit(*field, matrix);
+  for (const View* subview : view.subviews()) {
+    if (!subview || subview->isHidden()) continue;
+    const Rect& frame = subview->frame();
+    if (!std::isfinite(frame.x) || !std::isfinite(frame.y)) continue;
+    cairo_matrix_t moved = matrix;
+    cairo_matrix_translate(&moved, frame.x, frame.y);
+    visitTextFields(*subview, moved, visit);
+  }
+}
+
+}  // namespace
+
+void forEachTextField(const View& root, int pixelHeight, double scale,
+                      const std::function<void(const TextField&, const cairo_matrix_t&)>& visit) {
+  if (!(scale > 0) || !std::isfinite(scale)) return;
+  cairo_matrix_t matrix;
+  cairo_matrix_init_identity(&matrix);
+  cairo_matrix_translate(&matrix, 0, pixelHeight);
+  cairo_matrix_scale(&matrix, scale, -scale);
+  visitTextFields(root, matrix, visit);
+}
 
 Bitmap composite(const View& root, double scale) {
   if (!(scale > 0) || !std::isfinite(scale)) return {};

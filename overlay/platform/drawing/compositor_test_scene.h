@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/drawing/compositor.h"
-#include "platform/images/png_writer.h"
 #include "platform/drawing/view.h"
+#include "platform/images/png_writer.h"
 
 namespace gp {
 

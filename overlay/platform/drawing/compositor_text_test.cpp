@@ -100,6 +100,18 @@ TEST(CompositorText, ABrokenWordGetsNoHyphen) {
 
 // The fallback fonts draw CJK and emoji: "一" is one thin horizontal stroke (an empty box for a
 // missing glyph would be as tall as a capital), and emoji are drawn in their own colours.
+// A word of 300 KB is cut before layout to what the lines can hold; what shows is what a word
+// just too long for them shows, narrowest letters included.
+TEST(CompositorText, AnEndlessWordShowsAsOneThatOverfillsItsLines) {
+  for (const char letter : {'w', 'i'}) {
+    const std::string name = std::string("endless_word_") + letter;
+    const Bitmap endless = render(2, std::string(300000, letter), name);
+    const Bitmap overfull = render(2, std::string(200, letter), name + "_reference");
+    ASSERT_EQ(endless.pixels.size(), overfull.pixels.size());
+    EXPECT_EQ(endless.pixels, overfull.pixels) << letter;
+  }
+}
+
 TEST(CompositorText, CjkAndEmojiAreDrawnNotBoxes) {
   const Extent cjk = textExtent(render(1, "\xE4\xB8\x80\xE4\xB8\x80\xE4\xB8\x80", "cjk"));
   ASSERT_GE(cjk.top, 0);

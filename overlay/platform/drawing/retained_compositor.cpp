@@ -1,6 +1,8 @@
-// The retained frame: one kept background, one kept picture per text, and the part of the frame a
+// The retained frame: one kept background, one kept layout per text, and the part of the frame a
 // pass changed. Texts are drawn on top of the kept background only when nothing else is drawn
 // over them (which holds for the overlay's panel); otherwise any change redraws the whole frame.
+// Texts are drawn straight onto the frame with the same operations composite() uses, so the
+// pixels are the same as a full render's.
 #include "platform/drawing/retained_compositor.h"
 
 #include <cairo.h>
@@ -11,30 +13,25 @@
 #include <set>
 
 #include "platform/drawing/scene_drawing.h"
+#include "platform/drawing/text_drawing.h"
 
 namespace gp {
 
 namespace {
 
-bool samePlace(const PixelRect& a, const PixelRect& b) { return a == b; }
+bool sameNumber(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
-PixelRect unionOf(const PixelRect& a, const PixelRect& b) {
-  if (a.isEmpty()) return b;
-  if (b.isEmpty()) return a;
-  const int x = std::min(a.x, b.x), y = std::min(a.y, b.y);
-  return {x, y, std::max(a.x + a.width, b.x + b.width) - x, std::max(a.y + a.height, b.y + b.height) - y};
+// Equal colours, NaN components matching NaN: such a colour does not count as changed.
+bool sameColour(const Color& a, const Color& b) {
+  return a.space == b.space && sameNumber(a.red, b.red) && sameNumber(a.green, b.green) && sameNumber(a.blue, b.blue) &&
+         sameNumber(a.alpha, b.alpha) && a.pattern == b.pattern;
 }
 
-bool intersects(const PixelRect& a, const PixelRect& b) {
-  return !a.isEmpty() && !b.isEmpty() && a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
-         b.y < a.y + a.height;
-}
-
-// The field's bounds in whole device pixels under the context's matrix, within the frame.
-PixelRect deviceBoxOf(cairo_t* cr, const TextField& field, int frameWidth, int frameHeight) {
+// The field's bounds in whole device pixels under the matrix, within the frame.
+PixelRect deviceBoxOf(const cairo_matrix_t& matrix, const TextField& field, int frameWidth, int frameHeight) {
   double ax = 0, ay = 0, bx = field.frame().width, by = field.frame().height;
-  cairo_user_to_device(cr, &ax, &ay);
-  cairo_user_to_device(cr, &bx, &by);
+  cairo_matrix_transform_point(&matrix, &ax, &ay);
+  cairo_matrix_transform_point(&matrix, &bx, &by);
   const double x0 = std::max(std::floor(std::min(ax, bx)), 0.0);
   const double y0 = std::max(std::floor(std::min(ay, by)), 0.0);
   const double x1 = std::min(std::ceil(std::max(ax, bx)), static_cast<double>(frameWidth));
@@ -43,28 +40,20 @@ PixelRect deviceBoxOf(cairo_t* cr, const TextField& field, int frameWidth, int f
   return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
 }
 
-// A text's look, plus where it falls within its pixel box (the fraction of a pixel matters to
-// the glyphs' antialiasing) and the scale.
-SceneKey keyOfPlacedText(cairo_t* cr, const TextField& field, const PixelRect& box) {
-  SceneKey key = keyOfText(field);
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  key.add(m.xx);
-  key.add(m.yy);
-  key.add(m.x0 - box.x);
-  key.add(m.y0 - box.y);
+// What a text's glyphs depend on: its shape, and the matrix that maps it onto the frame.
+SceneKey keyOfPlacedShape(const cairo_matrix_t& m, const TextField& field) {
+  SceneKey key = keyOfTextShape(field);
+  for (double entry : {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}) key.add(entry);
   return key;
 }
 
 // Runs the scene's text walk on a context whose matrix maps the root's points onto a frame of
-// this size; `clip` limits the drawing when given.
-void walkTexts(cairo_surface_t* target, const View& root, double scale, int frameHeight, const PixelRect* clip,
+// this size, its drawing limited to `clip`.
+void walkTexts(cairo_surface_t* target, const View& root, double scale, int frameHeight, const PixelRect& clip,
                const std::function<void(cairo_t*, const TextField&)>& visit) {
   cairo_t* cr = cairo_create(target);
-  if (clip) {
-    cairo_rectangle(cr, clip->x, clip->y, clip->width, clip->height);
-    cairo_clip(cr);
-  }
+  cairo_rectangle(cr, clip.x, clip.y, clip.width, clip.height);
+  cairo_clip(cr);
   mapPointsOntoPixels(cr, frameHeight, scale);
   SceneHooks hooks;
   hooks.text = visit;
@@ -75,32 +64,49 @@ void walkTexts(cairo_surface_t* target, const View& root, double scale, int fram
 
 }  // namespace
 
+RetainedCompositor::RetainedCompositor() = default;
+RetainedCompositor::~RetainedCompositor() = default;
+
 std::vector<RetainedCompositor::PlacedText> RetainedCompositor::placeTexts(const View& root, double scale) const {
   std::vector<PlacedText> placed;
   const int width = frame_.width, height = frame_.height;
-  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-  walkTexts(scratch, root, scale, height, nullptr, [&](cairo_t* cr, const TextField& field) {
-    const PixelRect box = deviceBoxOf(cr, field, width, height);
-    placed.push_back({&field, box, keyOfPlacedText(cr, field, box)});
+  forEachTextField(root, height, scale, [&](const TextField& field, const cairo_matrix_t& matrix) {
+    placed.push_back(
+        {&field, deviceBoxOf(matrix, field, width, height), keyOfPlacedShape(matrix, field), labelColours(field)});
   });
-  cairo_surface_destroy(scratch);
   return placed;
 }
 
-const Bitmap& RetainedCompositor::keptText(const TextField& field, const PixelRect& box, const SceneKey& key,
-                                           const double* matrix) {
-  KeptText& kept = kept_[&field];
-  if (kept.key == key && kept.pixels.width == box.width && kept.pixels.height == box.height) return kept.pixels;
-  kept.key = key;
-  kept.pixels = Bitmap(box.width, box.height);
-  const BitmapSurface surface(kept.pixels);
-  cairo_t* cr = cairo_create(surface.get());
-  cairo_matrix_t m;
-  cairo_matrix_init(&m, matrix[0], matrix[1], matrix[2], matrix[3], matrix[4] - box.x, matrix[5] - box.y);
-  cairo_set_matrix(cr, &m);
-  drawTextFieldText(cr, field);
-  cairo_destroy(cr);
-  return kept.pixels;
+const LaidOutText& RetainedCompositor::laidOut(cairo_t* cr, const PlacedText& placed) {
+  KeptLayout& kept = layouts_[placed.field];
+  if (!kept.text || !(kept.shape == placed.shape)) {
+    kept.shape = placed.shape;
+    kept.text = std::make_unique<LaidOutText>(cr, labelRuns(*placed.field), placed.field->bounds(),
+                                              labelStyle(*placed.field), false);
+  }
+  return *kept.text;
+}
+
+// Where a text's pixels may differ from the last pass: nowhere when it looks the same; where the
+// words lie whose colour changed when nothing else did; else its old and its new place.
+PixelRect RetainedCompositor::changeBetween(const PlacedText* now, const PlacedText* before) const {
+  if (now && before && now->field == before->field && now->box == before->box && now->shape == before->shape) {
+    const auto kept = layouts_.find(now->field);
+    if (kept != layouts_.end() && kept->second.text && kept->second.shape == now->shape &&
+        now->colours.size() == before->colours.size()) {
+      PixelRect changed;
+      for (std::size_t run = 0; run < now->colours.size(); ++run) {
+        if (!sameColour(now->colours[run], before->colours[run])) {
+          changed = unionOf(changed, intersectionOf(kept->second.text->pixelsOfRun(run), now->box));
+        }
+      }
+      return changed;
+    }
+  }
+  PixelRect changed;
+  if (now) changed = unionOf(changed, now->box);
+  if (before) changed = unionOf(changed, before->box);
+  return changed;
 }
 
 void RetainedCompositor::redrawAll(const View& root, double scale) {
@@ -133,22 +139,16 @@ void RetainedCompositor::redrawTextsIn(const View& root, double scale, const Pix
   }
   const BitmapSurface surface(frame_);
   std::size_t next = 0;
-  walkTexts(surface.get(), root, scale, frame_.height, &area, [&](cairo_t* cr, const TextField& field) {
-    // The walk meets the fields in the order placeTexts recorded them.
-    const PlacedText* placed = next < placed_.size() && placed_[next].field == &field ? &placed_[next] : nullptr;
-    ++next;
-    if (!placed || !intersects(placed->box, area)) return;
-    cairo_matrix_t m;
-    cairo_get_matrix(cr, &m);
-    const double matrix[] = {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0};
-    const Bitmap& pixels = keptText(field, placed->box, placed->key, matrix);
-    const BitmapSurface text(pixels);
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, text.get(), placed->box.x, placed->box.y);
-    cairo_rectangle(cr, placed->box.x, placed->box.y, placed->box.width, placed->box.height);
-    cairo_fill(cr);
-    cairo_restore(cr);
+  walkTexts(surface.get(), root, scale, frame_.height, area, [&](cairo_t* cr, const TextField& field) {
+    // The walk meets the fields in the order placeTexts recorded them (which leaves out those
+    // that cannot be placed).
+    const auto found = std::find_if(placed_.begin() + static_cast<std::ptrdiff_t>(next), placed_.end(),
+                                    [&](const PlacedText& text) { return text.field == &field; });
+    if (found == placed_.end()) return;
+    next = static_cast<std::size_t>(found - placed_.begin()) + 1;
+    const PlacedText* placed = &*found;
+    if (!intersects(placed->box, area)) return;
+    laidOut(cr, *placed).draw(cr, placed->colours, &area);
   });
 }
 
@@ -160,7 +160,7 @@ PixelRect RetainedCompositor::update(const View& root, double scale) {
     frame_ = {};
     base_ = {};
     placed_.clear();
-    kept_.clear();
+    layouts_.clear();
     blurs_ = {};
     baseKey_ = {};
     return {};
@@ -177,21 +177,17 @@ PixelRect RetainedCompositor::update(const View& root, double scale) {
   }
   std::vector<PlacedText> placed = root.isHidden() ? std::vector<PlacedText>{} : placeTexts(root, scale);
 
-  // Texts that moved, changed, came or went: their old and new places.
+  // Texts that moved, changed, came or went.
   PixelRect changed;
   const std::size_t count = std::max(placed.size(), placed_.size());
   for (std::size_t i = 0; i < count; ++i) {
-    const PlacedText* now = i < placed.size() ? &placed[i] : nullptr;
-    const PlacedText* before = i < placed_.size() ? &placed_[i] : nullptr;
-    if (now && before && now->field == before->field && samePlace(now->box, before->box) && now->key == before->key)
-      continue;
-    if (now) changed = unionOf(changed, now->box);
-    if (before) changed = unionOf(changed, before->box);
+    changed = unionOf(
+        changed, changeBetween(i < placed.size() ? &placed[i] : nullptr, i < placed_.size() ? &placed_[i] : nullptr));
   }
 
   std::set<const TextField*> shown;
   for (const auto& text : placed) shown.insert(text.field);
-  std::erase_if(kept_, [&](const auto& entry) { return !shown.contains(entry.first); });
+  std::erase_if(layouts_, [&](const auto& entry) { return !shown.contains(entry.first); });
 
   const bool full = resized || !(key == baseKey_) || onTop != textsOnTop_ || (!onTop && !changed.isEmpty());
   placed_ = std::move(placed);

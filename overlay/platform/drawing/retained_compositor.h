@@ -1,59 +1,65 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <vector>
 
-#include "platform/drawing/blurred_picture_cache.h"
 #include "platform/base/image.h"
+#include "platform/drawing/blurred_picture_cache.h"
+#include "platform/drawing/pixel_rect.h"
 #include "platform/drawing/scene_key.h"
 #include "platform/drawing/view.h"
 
+// Cairo's context, declared as cairo.h declares it, so that users of this header need not see Cairo.
+typedef struct _cairo cairo_t;
+
 namespace gp {
 
-// A rectangle of a frame's pixels, rows from the top.
-struct PixelRect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  bool isEmpty() const { return width <= 0 || height <= 0; }
-  bool operator==(const PixelRect&) const = default;
-};
+class LaidOutText;
 
 // Keeps the composited frame between passes and redraws only what changed, as layer-based
 // toolkits do. Everything beneath the texts is one kept picture, redrawn only when what it shows
-// changes; each text is kept as its own small picture, redrawn only when its text, colours or
-// size change; a pass that changes the texts alone puts the kept background back under the
-// changed texts and draws them again there. The frame looks the same as composite() would draw it.
+// changes; each text keeps its laid-out glyphs until its text, fonts or size change. A pass that
+// changes the texts alone puts the kept background back under the changed texts and draws them
+// again there; when only some of a text's words change colour, only where those words lie. The
+// frame looks the same as composite() would draw it.
 class RetainedCompositor {
  public:
+  RetainedCompositor();
+  ~RetainedCompositor();
+  RetainedCompositor(const RetainedCompositor&) = delete;
+  RetainedCompositor& operator=(const RetainedCompositor&) = delete;
+
   // Brings the frame up to date with the scene at `scale` and answers the part that changed:
   // empty when the pass changed nothing visible, the whole frame when its size changed.
   PixelRect update(const View& root, double scale);
   const Bitmap& frame() const { return frame_; }
 
  private:
-  // A text field as the last pass placed it: where its pixels go and what they show.
+  // A text field as the last pass placed it: where its pixels go, what its glyphs depend on
+  // (the frame's matrix included) and the colours of its runs.
   struct PlacedText {
     const TextField* field = nullptr;
     PixelRect box;
-    SceneKey key;
+    SceneKey shape;
+    std::vector<Color> colours;
   };
-  struct KeptText {
-    SceneKey key;
-    Bitmap pixels;
+  struct KeptLayout {
+    SceneKey shape;
+    std::unique_ptr<LaidOutText> text;
   };
 
   void redrawAll(const View& root, double scale);
   void redrawTextsIn(const View& root, double scale, const PixelRect& area);
   std::vector<PlacedText> placeTexts(const View& root, double scale) const;
-  const Bitmap& keptText(const TextField& field, const PixelRect& box, const SceneKey& key, const double* matrix);
+  PixelRect changeBetween(const PlacedText* now, const PlacedText* before) const;
+  const LaidOutText& laidOut(cairo_t* cr, const PlacedText& placed);
 
   SceneKey baseKey_;
   bool textsOnTop_ = true;
   Bitmap base_;   // everything but the texts
   Bitmap frame_;  // the base with the texts drawn over it
   std::vector<PlacedText> placed_;
-  std::map<const TextField*, KeptText> kept_;
+  std::map<const TextField*, KeptLayout> layouts_;
   BlurredPictureCache blurs_;  // the background's blurred pictures, blurred again only when they change
 };
 

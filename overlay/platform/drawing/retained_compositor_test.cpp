@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/drawing/compositor_test_scene.h"
+#include "platform/drawing/gradient_image.h"
 
 namespace gp {
 namespace {
@@ -134,8 +135,8 @@ TEST(RetainedCompositor, EveryPassLooksLikeAFullCompositeAndReportsOnlyWhatChang
       const Bitmap expected = composite(scene.glass, scale);
       ASSERT_EQ(compositor.frame().width, expected.width);
       ASSERT_EQ(compositor.frame().height, expected.height);
-      // Drawing a text over the kept background rounds once more than drawing it in place.
-      EXPECT_LE(largestDifference(compositor.frame(), expected), 1);
+      // Texts are drawn over the kept background as a full render draws them.
+      EXPECT_EQ(largestDifference(compositor.frame(), expected), 0);
       const PixelRect whole{0, 0, expected.width, expected.height};
       const Rect& lyric = scene.lyric.frame();
       const PixelRect lyricPixels{static_cast<int>(std::floor(lyric.x * scale)),
@@ -151,6 +152,85 @@ TEST(RetainedCompositor, EveryPassLooksLikeAFullCompositeAndReportsOnlyWhatChang
         case Expect::wholeFrame: EXPECT_EQ(changed, whole); break;
       }
       keep(compositor.frame(), "retained_" + std::to_string(&step - steps.data()));
+    }
+  }
+}
+
+// Every pixel in which two frames differ lies inside `changed`: a sink that takes only that
+// rectangle of the new frame has the whole new frame.
+bool differencesWithin(const Bitmap& before, const Bitmap& after, const PixelRect& changed) {
+  for (int y = 0; y < after.height; ++y) {
+    for (int x = 0; x < after.width; ++x) {
+      const bool inside =
+          x >= changed.x && x < changed.x + changed.width && y >= changed.y && y < changed.y + changed.height;
+      if (!inside && before.at(x, y) != after.at(x, y)) return false;
+    }
+  }
+  return true;
+}
+
+struct WordsCase {
+  std::string name;
+  std::vector<std::string> words;
+};
+
+// A karaoke line: its words turn active one after another, then back one after another. Each
+// step repaints only the words whose colour changed, and the frame is exactly a full render's.
+TEST(RetainedCompositor, AKaraokeStepRepaintsOnlyTheWordsThatChangedColour) {
+  const std::vector<WordsCase> lines = {
+      {"latin on two lines", kWords},
+      // Right to left: the first word is drawn at the right.
+      {"hebrew",
+       {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D ", "\xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D ", "\xD7\x99\xD7\xA4\xD7\x94 ",
+        "\xD7\x9C\xD7\x99\xD7\x9C\xD7\x94"}},
+      {"arabic",
+       {"\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 ", "\xD8\xA8\xD8\xA7\xD9\x84\xD8\xB9\xD8\xA7\xD9\x84\xD9\x85 ",
+        "\xD8\xA7\xD9\x84\xD9\x84\xD9\x8A\xD9\x84\xD8\xA9"}},
+      // Characters without spaces between them, their glyphs side by side.
+      {"cjk",
+       {"\xE5\xA4\x9C", "\xE3\x81\xAE", "\xE6\xB5\xB7", "\xE3\x81\xAB", "\xE5\x85\x89", "\xE3\x81\x8C", "\xE6\x8F\xBA",
+        "\xE3\x82\x8C", "\xE3\x82\x8B"}},
+  };
+  for (double scale : {1.0, 1.5, 2.0}) {
+    // The highlight as the theme gives it: one colour, or a gradient across the line.
+    const Color gradient = Color::withPattern(
+        drawHorizontalGradient({Color::deviceRGB(1, 0.9, 0.6), Color::deviceRGB(1, 0.5, 0.7)}, {0, 1}, 317.5, 57.5));
+    for (const Color& highlight : {kActive, gradient}) {
+      for (const WordsCase& line : lines) {
+        SCOPED_TRACE(line.name + " at scale " + std::to_string(scale) + (highlight.isPattern() ? ", gradient" : ""));
+        RetainedScene scene;
+        RetainedCompositor compositor;
+        const std::size_t count = line.words.size();
+        auto show = [&](std::size_t active) {
+          std::vector<TextRun> runs;
+          for (std::size_t i = 0; i < count; ++i) {
+            runs.push_back({line.words[i], scene.lyric.font, i < active ? highlight : kInactive});
+          }
+          scene.lyric.setAttributedStringValue(runs);
+        };
+        show(0);
+        compositor.update(scene.glass, scale);
+        Bitmap before = compositor.frame();
+        const PixelRect lyricBox{0, 0, static_cast<int>(std::ceil(scene.lyric.frame().width * scale)),
+                                 static_cast<int>(std::ceil(scene.lyric.frame().height * scale))};
+        // Forwards to every word active, then back to none.
+        std::vector<std::size_t> steps;
+        for (std::size_t active = 1; active <= count; ++active) steps.push_back(active);
+        for (std::size_t active = count; active-- > 0;) steps.push_back(active);
+        for (std::size_t active : steps) {
+          SCOPED_TRACE("active words: " + std::to_string(active));
+          show(active);
+          const PixelRect changed = compositor.update(scene.glass, scale);
+          const Bitmap expected = composite(scene.glass, scale);
+          ASSERT_EQ(compositor.frame().pixels.size(), expected.pixels.size());
+          EXPECT_EQ(largestDifference(compositor.frame(), expected), 0);
+          EXPECT_TRUE(differencesWithin(before, expected, changed));
+          // One word's worth, not the line.
+          EXPECT_FALSE(changed.isEmpty());
+          EXPECT_LT(changed.width * changed.height, lyricBox.width * lyricBox.height / 2);
+          before = compositor.frame();
+        }
+      }
     }
   }
 }

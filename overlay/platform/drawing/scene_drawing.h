@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "platform/drawing/blurred_picture_cache.h"
-#include "platform/images/cairo_bitmap.h"
 #include "platform/drawing/view.h"
+#include "platform/images/cairo_bitmap.h"
 
 namespace gp {
 
@@ -23,6 +23,12 @@ struct SceneHooks {
 };
 
 void drawScene(cairo_t* cr, const View& root, const SceneHooks& hooks);
+
+// Calls `visit` for each text field that drawScene meets, in the same order, with the matrix the
+// context has there when drawScene starts from mapPointsOntoPixels(pixelHeight, scale); no
+// context is made. A field under a move Cairo refuses (not finite) is not visited.
+void forEachTextField(const View& root, int pixelHeight, double scale,
+                      const std::function<void(const TextField&, const cairo_matrix_t&)>& visit);
 
 // A text field's text alone (no layer, no subviews), in the field's own coordinates.
 void drawTextFieldText(cairo_t* cr, const TextField& field);

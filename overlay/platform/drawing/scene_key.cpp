@@ -195,20 +195,18 @@ SceneKey keyOfSceneWithoutTexts(const View& root) {
   return key;
 }
 
-SceneKey keyOfText(const TextField& field) {
+SceneKey keyOfTextShape(const TextField& field) {
   SceneKey key;
   if (const auto& runs = field.attributedStringValue()) {
     key.add(runs->size());
     for (const auto& run : *runs) {
       key.add(run.text);
       key.add(run.font);
-      key.add(run.color);
     }
   } else {
     key.add(std::size_t{0});
     key.add(field.stringValue());
     key.add(field.font);
-    key.add(field.textColor);
   }
   key.add(field.maximumNumberOfLines);
   key.add(field.truncatesTail);

@@ -33,8 +33,9 @@ class SceneKey {
 // drawing, images and buttons, in drawing order.
 SceneKey keyOfSceneWithoutTexts(const View& root);
 
-// What a text field's text looks like in its own bounds (not where the field is).
-SceneKey keyOfText(const TextField& field);
+// The shape of a text field's text in its own bounds, its colours aside: what its laid-out
+// glyphs depend on (not where the field is).
+SceneKey keyOfTextShape(const TextField& field);
 
 // True when nothing is drawn over a text field after it: no later view (or the layers it draws
 // outside its frame) overlaps it, and no ancestor's border runs through it. Then texts can be

@@ -254,5 +254,41 @@ TEST(ImageDecoder, DecodesUncompressedBmp) {
   EXPECT_EQ(image->at(6, 4), 0xFF3366CCu);
 }
 
+// Why no artwork shows, as render_overlay --explain reports it: the size check of every format
+// names the declared size, and a later failure does not overwrite it.
+TEST(ImageDecoder, SaysWhyAnImageIsRefused) {
+  using Kind = ImageRefusal::Kind;
+  const std::string png = pngOf(4, 4, 0.2, 0.4, 0.6, 1);
+  const std::string jpeg = jpegOf(16, 8, 0x3366CCFF);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    Kind kind;
+    long long width, height;
+  };
+  const Case cases[] = {
+      {"png", png, Kind::None, 0, 0},
+      {"bmp", bmpOf(7, 5, 0x3366CCFF), Kind::None, 0, 0},
+      {"empty", "", Kind::UnknownFormat, 0, 0},
+      {"svg", "<svg xmlns='http://www.w3.org/2000/svg'/>", Kind::UnknownFormat, 0, 0},
+      {"tiff", std::string("II*\0", 4) + std::string(64, '\0'), Kind::UnknownFormat, 0, 0},
+      {"png 4097 x 4096", withDeclaredSize(png, 4097, 4096), Kind::TooLarge, 4097, 4096},
+      {"png 16 x 1000000", withDeclaredSize(png, 16, 1000000), Kind::TooLarge, 16, 1000000},
+      {"gif 8193 x 2", twoFrameGif(8193, 2), Kind::TooLarge, 8193, 2},
+      {"cut png", png.substr(0, png.size() - 12), Kind::Undecodable, 0, 0},
+      {"cut jpeg", jpeg.substr(0, jpeg.size() / 2), Kind::Undecodable, 0, 0},
+      {"png signature only", png.substr(0, 8), Kind::Undecodable, 0, 0},
+      {"png 0 x 4", withDeclaredSize(png, 0, 4), Kind::Undecodable, 0, 0},
+  };
+  for (const auto& c : cases) {
+    ImageRefusal why{Kind::TooLarge, 1, 1};  // overwritten on every path
+    const Image image = decodeImage(c.bytes, why);
+    EXPECT_EQ(image != nullptr, c.kind == Kind::None) << c.name;
+    EXPECT_EQ(static_cast<int>(why.kind), static_cast<int>(c.kind)) << c.name;
+    EXPECT_EQ(why.width, c.width) << c.name;
+    EXPECT_EQ(why.height, c.height) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace gp

@@ -1,13 +1,16 @@
 // PNG with libspng: the header's size is checked before anything is inflated, the image data is
 // checked to be long enough to hold that size at the best compression deflate can reach, and a
-// stream that ends early is an error rather than blank rows.
+// stream that ends early is an error rather than blank rows. An eXIf orientation turns the
+// picture upright.
 #include <spng.h>
 
 #include <cstdint>
 #include <memory>
 
+#include "platform/images/exif_orientation.h"
 #include "platform/images/image_decoder.h"
 #include "platform/images/image_decoders.h"
+#include "platform/images/image_orientation.h"
 
 namespace gp {
 
@@ -63,6 +66,14 @@ void premultiplyRow(const unsigned char* rgba, std::uint32_t* out, int width) {
   }
 }
 
+// The picture turned upright by the orientation of its eXIf chunk, when it has one; libspng has
+// read the chunks before the image data by the time the image is decoded.
+Image upright(spng_ctx* ctx, Image image) {
+  spng_exif exif{};
+  if (spng_get_exif(ctx, &exif) != 0 || !exif.data) return image;
+  return orientedUpright(image, exifOrientation(std::string_view(exif.data, exif.length)));
+}
+
 struct ContextFree {
   void operator()(spng_ctx* context) const { spng_ctx_free(context); }
 };
@@ -98,7 +109,7 @@ Image decodePng(std::string_view bytes) {
     for (int y = 0; y < height; ++y) {
       premultiplyRow(rgba.data() + static_cast<std::size_t>(y) * rowBytes, &bitmap->at(0, y), width);
     }
-    return bitmap;
+    return upright(ctx, std::move(bitmap));
   }
   // Row by row straight into the bitmap: no second image-sized buffer to fill and fault in.
   if (spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE) != 0) {
@@ -109,7 +120,7 @@ Image decodePng(std::string_view bytes) {
     const int status = spng_decode_row(ctx, row.data(), row.size());
     if (status != 0 && status != SPNG_EOI) return nullptr;
     premultiplyRow(row.data(), &bitmap->at(0, y), width);
-    if (status == SPNG_EOI) return y == height - 1 ? bitmap : nullptr;
+    if (status == SPNG_EOI) return y == height - 1 ? upright(ctx, std::move(bitmap)) : nullptr;
   }
   return nullptr;  // the rows ended without the end of the image data
 }

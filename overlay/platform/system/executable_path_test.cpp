@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gp/install_layout.h"
+
 #include <string>
 
 namespace gp {
@@ -22,6 +24,11 @@ TEST(PathBesideExecutable, NoTrustedPathNoLibraryPath) {
   // trust; in particular not the current one.
   EXPECT_EQ(pathBesideExecutable("libwindowspaces.so", "/nonexistent/proc/self/exe"), "");
   EXPECT_EQ(pathBesideExecutable("libwindowspaces.so", relativeLink.c_str()), "");
+  // The private library folder is reached from the executable's, as installed; without a
+  // trusted executable path there is none either.
+  EXPECT_EQ(privateLibraryPath("libwindowspaces.so", link.c_str()),
+            "/opt/app/bin/" GP_PRIVATE_LIBDIR_FROM_BINDIR "/libwindowspaces.so");
+  EXPECT_EQ(privateLibraryPath("libwindowspaces.so", relativeLink.c_str()), "");
   // The real one names this test binary's folder.
   EXPECT_EQ(pathBesideExecutable("x").front(), '/');
 

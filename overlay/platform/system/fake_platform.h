@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/system/platform.h"
 #include "platform/drawing/presenter.h"
+#include "platform/drawing/shell_lock_screen.h"
+#include "platform/system/platform.h"
 
 namespace gp {
 
@@ -85,6 +86,38 @@ class FakePresenter : public Presenter {
 
  private:
   FakeJournal ownJournal_;  // bound before it is built, used only after
+};
+
+// A shell lock screen for unit tests: settable presence, a record of the frames shown.
+class FakeShellLockScreen : public ShellLockScreen {
+ public:
+  bool extensionPresent() const override { return present; }
+  bool coversWindows() const override { return covers; }
+  std::optional<Rect> monitor() const override { return screen; }
+  double scale() const override { return pixelsPerPoint; }
+  void show(const Bitmap& frame, double s, Point topLeft) override {
+    showing = true;
+    ++frames;
+    size = {static_cast<double>(frame.width), static_cast<double>(frame.height)};
+    frameScale = s;
+    place = topLeft;
+  }
+  void hide() override { showing = false; }
+  // The extension leaves the bus.
+  void leave() {
+    present = false;
+    if (extensionLeft) extensionLeft();
+  }
+
+  bool present = true;
+  bool covers = true;
+  std::optional<Rect> screen;
+  double pixelsPerPoint = 1;
+  bool showing = false;
+  int frames = 0;
+  Size size;
+  double frameScale = 0;
+  Point place;
 };
 
 }  // namespace gp

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/system/shared_library.h"
 #include "platform/spaces/spaces_api.h"
+#include "platform/system/shared_library.h"
 
 namespace gp {
 

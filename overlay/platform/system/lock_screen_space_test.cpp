@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/system/shared_library.h"
 #include "platform/spaces/spaces_twin.h"
+#include "platform/system/shared_library.h"
 
 namespace gp {
 namespace {

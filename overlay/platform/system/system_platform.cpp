@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "platform/system/output_writer.h"
 #include "platform/system/sound.h"
 
 namespace gp {
@@ -67,9 +68,20 @@ gboolean runSignal(gpointer data) {
 
 }  // namespace
 
+void postAt(gint priority, std::function<void()> work) {
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, priority);
+  g_source_set_callback(source, runWork, new Work{std::move(work)}, freeWork);
+  g_source_attach(source, nullptr);
+  g_source_unref(source);
+}
+
 struct SystemPlatform::Impl {
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   SoundPlayer sound;
+  std::function<void(std::deque<std::string>&)> merge;
+  // Made with the first event, after the merge is set.
+  std::unique_ptr<OutputWriter> output;
   std::vector<std::unique_ptr<SignalHandler>> signals;
   ~Impl() { g_main_loop_unref(loop); }
 };
@@ -84,13 +96,17 @@ std::unique_ptr<Timer> SystemPlatform::startTimer(Duration delay, std::function<
 }
 
 void SystemPlatform::writeOutput(std::string_view bytes) {
-  // The host reads whole lines; a short write is retried, a failed one is dropped.
-  while (!bytes.empty()) {
-    ssize_t n = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
+  // Queued for the writer thread: a host that stops reading never holds the main loop.
+  if (!impl_->output) impl_->output = std::make_unique<OutputWriter>(STDOUT_FILENO, impl_->merge);
+  impl_->output->write(std::string(bytes));
+}
+
+void SystemPlatform::drainOutput(std::chrono::milliseconds within) {
+  if (impl_->output) impl_->output->drain(within);
+}
+
+void SystemPlatform::setOutputMerge(std::function<void(std::deque<std::string>&)> merge) {
+  impl_->merge = std::move(merge);
 }
 
 void SystemPlatform::playSound(const std::string& name) { impl_->sound.play(name); }
@@ -100,12 +116,10 @@ void SystemPlatform::requestTermination() { g_main_loop_quit(impl_->loop); }
 void SystemPlatform::post(std::function<void()> work) {
   // Always a queued source, never a direct call: work posted from another thread must run on the
   // main thread, after everything posted before it.
-  GSource* source = g_idle_source_new();
-  g_source_set_priority(source, G_PRIORITY_DEFAULT);
-  g_source_set_callback(source, runWork, new Work{std::move(work)}, freeWork);
-  g_source_attach(source, nullptr);
-  g_source_unref(source);
+  postAt(G_PRIORITY_DEFAULT, std::move(work));
 }
+
+void SystemPlatform::postUrgent(std::function<void()> work) { postAt(G_PRIORITY_HIGH, std::move(work)); }
 
 void SystemPlatform::onSignal(int signum, std::function<void()> handler) {
   impl_->signals.push_back(std::make_unique<SignalHandler>(SignalHandler{std::move(handler)}));

@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +28,12 @@ class SystemPlatform : public Platform {
 
   // Thread-safe.
   void post(std::function<void()> work);
+  // Thread-safe: runs before any work posted with post() that has not started yet.
+  void postUrgent(std::function<void()> work);
+  // How the events waiting for a host that does not read are shortened (see OutputWriter).
+  void setOutputMerge(std::function<void(std::deque<std::string>&)> merge);
+  // Gives the events written so far up to `within` to reach the host, before the program ends.
+  void drainOutput(std::chrono::milliseconds within);
   // Replaces the signal's default disposition: each delivery runs `handler` on the main thread.
   void onSignal(int signum, std::function<void()> handler);
   // Serves the loop until termination is requested.

@@ -1,10 +1,7 @@
-#!/usr/bin/python3
 """The snapshot's one deadline against players on a private bus: every player
 that answers in time is written with its identity, one that does not is left
 out while the others are written, only the first 32 players are called, and
 a busy machine with 200 players still gives 32 records in every run.
-
-Usage: deadline_test.py BUILD_DIR [SANITIZER_RUNTIME] [unittest args]
 """
 import os
 import signal
@@ -12,13 +9,10 @@ import subprocess
 import sys
 import unittest
 
-from players import MPRIS_PREFIX, WAIT_S, DesktopCase, PlayerDesktop
+from players import MPRIS_PREFIX, WAIT_S, DesktopCase, PlayerDesktop, start_crowd
 from pyfixtures.waiting import wait_until
-from snaprun import test_arguments, Host
+from snaprun import Host, built_library
 
-BUILD_DIR = None
-SANITIZER_RUNTIME = ""
-CROWD = os.path.join(os.path.dirname(os.path.abspath(__file__)), "player_crowd.py")
 # Well before the 1.9 s deadline, well after a run that was not held up.
 DEADLINE_FLOOR_S = 1.5
 # The stub players' identity; a player whose identity was not read would be
@@ -28,22 +22,11 @@ CPU_HOG = "import time\nend = time.monotonic() + 60\nwhile time.monotonic() < en
 
 
 def snapshot(desktop):
-    library = os.path.join(BUILD_DIR, "libtunewhisk.so")
-    return Host("preload", SANITIZER_RUNTIME).run(library, desktop.env)
+    return Host("preload").run(built_library(), desktop.env)
 
 
 def titles(outcome):
     return sorted(record["title"] for record in outcome.records())
-
-
-def start_crowd(desktop, prefix, count, *options):
-    """Starts `count` players in one process (see player_crowd.py); returns
-    their bus names, sorted."""
-    pid = desktop.start_player(["/usr/bin/python3", CROWD] + list(options) +
-                               [MPRIS_PREFIX + prefix, str(count)])
-    # Hundreds of connections take a while on a busy machine.
-    return wait_until(lambda: len(names := desktop.names_of(pid)) == count and names,
-                      f"{count} players of {prefix}", timeout=4 * WAIT_S)
 
 
 class SlowAndSilentPlayers(DesktopCase):
@@ -124,7 +107,3 @@ class HungBus(unittest.TestCase):
         self.assertEqual((outcome.stdout, outcome.status), (b"", 1))
         self.assertGreaterEqual(outcome.elapsed, DEADLINE_FLOOR_S)
 
-
-if __name__ == "__main__":
-    BUILD_DIR, SANITIZER_RUNTIME, rest = test_arguments(sys.argv[1:])
-    unittest.main(argv=[sys.argv[0]] + rest)

@@ -1,19 +1,12 @@
-#!/usr/bin/python3
 """The snapshot's exit status tells whether its output arrived: standard
 output full, closed, or a pipe nobody reads gives status 1, never 0.
-
-Usage: delivery_test.py BUILD_DIR [SANITIZER_RUNTIME] [unittest args]
 """
 import os
 import subprocess
-import sys
 import unittest
 
 from pyfixtures.desktop import no_desktop_env
-from snaprun import test_arguments, HOST_LIMIT_S, Host, Layout
-
-BUILD_DIR = None
-SANITIZER_RUNTIME = ""
+from snaprun import HOST_LIMIT_S, Host, Layout
 
 SCRIPT = {"clients": [{"bundleIdentifier": "a", "script": {
     "info": {"kMRMediaRemoteNowPlayingInfoTitle": "A" * 5000}}}]}
@@ -25,13 +18,13 @@ def close_stdout():
 
 class Delivery(unittest.TestCase):
     def setUp(self):
-        self.layout = Layout(BUILD_DIR, "libtunewhisk-fake.so")
+        self.layout = Layout("libtunewhisk-fake.so")
         self.addCleanup(self.layout.remove)
         self.layout.script(SCRIPT)
 
     def status_with(self, stdout, preexec_fn=None):
         env = no_desktop_env()  # the scripted service needs no bus, and must not reach the machine's
-        command = Host("preload", SANITIZER_RUNTIME).command(self.layout.library, env)
+        command = Host("preload").command(self.layout.library, env)
         done = subprocess.run(command, env=env, stdout=stdout, preexec_fn=preexec_fn,
                               timeout=HOST_LIMIT_S)
         return done.returncode
@@ -59,7 +52,3 @@ class Delivery(unittest.TestCase):
     def test_a_closed_stdout_fails(self):
         self.assertEqual(self.status_with(None, preexec_fn=close_stdout), 1)
 
-
-if __name__ == "__main__":
-    BUILD_DIR, SANITIZER_RUNTIME, rest = test_arguments(sys.argv[1:])
-    unittest.main(argv=[sys.argv[0]] + rest)

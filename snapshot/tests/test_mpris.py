@@ -1,26 +1,17 @@
-#!/usr/bin/python3
-"""The snapshot with the MPRIS service against real players on a private bus.
-
-Usage: mpris_test.py BUILD_DIR [SANITIZER_RUNTIME] [unittest args]
-"""
+"""The snapshot with the MPRIS service against real players on a private bus."""
 import os
 import signal
-import sys
 import unittest
 
-from players import MPRIS_PREFIX, WAIT_S, DesktopCase
+from players import MPRIS_PREFIX, WAIT_S, DesktopCase, start_crowd
 from pyfixtures.waiting import wait_until
-from snaprun import test_arguments, Host
-
-BUILD_DIR = None
-SANITIZER_RUNTIME = ""
+from snaprun import Host, built_library
 # Slack between what playerctl reads and what the snapshot read in between.
 POSITION_SLACK_S = 0.3
 
 
 def snapshot(desktop, env=None):
-    library = os.path.join(BUILD_DIR, "libtunewhisk.so")
-    return Host("preload", SANITIZER_RUNTIME).run(library, desktop.env if env is None else env)
+    return Host("preload").run(built_library(), desktop.env if env is None else env)
 
 
 def by_title(outcome):
@@ -109,6 +100,29 @@ class SeveralPlayers(DesktopCase):
         self.assertEqual(set(by_title(outcome)), {"Song One", "Song Two", "Twin Song"})
 
 
+class OneProcessManyConnections(DesktopCase):
+    """A player that owns two bus names from two connections of its process
+    (as VLC does), and two players of one process that play two tracks."""
+
+    @classmethod
+    def start_players(cls, desktop):
+        desktop.start_stub("Twin Song", [MPRIS_PREFIX + "twin", MPRIS_PREFIX + "twin.instance4242"],
+                           playing=True, connection_per_name=True)
+        start_crowd(desktop, "crowd", 2)
+
+    def test_one_record_per_player(self):
+        outcome = snapshot(self.desktop)
+        self.assertEqual(outcome.status, 0)
+        self.assertEqual(sorted(r["title"] for r in outcome.records()), ["Twin Song", "p000", "p001"],
+                         "one record for the two connections of one track, two for two tracks")
+        twin = by_title(outcome)["Twin Song"]
+        self.assertEqual((twin["bundleIdentifier"], twin["name"], twin["url"]),
+                         ("stub-player", "Stub Player", "/stub/track/1"))
+        self.assertEqual((twin["artist"], twin["album"], twin["durationMs"], twin["rate"]),
+                         ("First, Second", "", 90000, 1))
+        self.assertGreaterEqual(twin["positionMs"], 12000)
+
+
 class LateInfo(DesktopCase):
     """Players that tell their identity at once but their now-playing info
     late: soon, after a second, and past the deadline."""
@@ -150,12 +164,7 @@ class NoBus(unittest.TestCase):
                  "dead socket": dict(env, DBUS_SESSION_BUS_ADDRESS="unix:path=/nonexistent/bus")}
         for case, case_env in cases.items():
             with self.subTest(case=case):
-                outcome = Host("preload", SANITIZER_RUNTIME).run(
-                    os.path.join(BUILD_DIR, "libtunewhisk.so"), case_env)
+                outcome = Host("preload").run(built_library(), case_env)
                 self.assertEqual((outcome.stdout, outcome.status), (b"", 1))
                 self.assertLess(outcome.elapsed, 1.5, "ended by the timeout")
 
-
-if __name__ == "__main__":
-    BUILD_DIR, SANITIZER_RUNTIME, rest = test_arguments(sys.argv[1:])
-    unittest.main(argv=[sys.argv[0]] + rest)

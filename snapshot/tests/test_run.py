@@ -1,17 +1,13 @@
-#!/usr/bin/python3
 """The snapshot run against the scriptable fake service, one host process per case.
 
-Usage: run_test.py BUILD_DIR HOST [SANITIZER_RUNTIME] [unittest args]
+The library is loaded the way TW_HOST says ("preload" unless set; see snaprun.Host).
 """
 import os
-import sys
-import tempfile
 import unittest
 
-from snaprun import Host, Layout
+from snaprun import SANITIZER_RUNTIME, Host, Layout
 
-BUILD_DIR = HOST = None
-SANITIZER_RUNTIME = ""
+HOST = os.environ.get("TW_HOST", "preload")
 # Long enough apart from the 1.9 s deadline to tell which path ended the run.
 TIMEOUT_FLOOR_S = 1.5
 
@@ -19,20 +15,23 @@ KEYS = ["bundleIdentifier", "name", "title", "artist", "album", "url",
         "durationMs", "positionMs", "rate", "updatedAt"]
 
 
-def client(bundle, title=None, **script):
-    """A client object whose info has `title`, scripted by `script`."""
+def client(bundle, title=None, process=None, **script):
+    """A client object whose info has `title`, scripted by `script`; `process`: its process id."""
     if title is not None:
         script.setdefault("info", {"kMRMediaRemoteNowPlayingInfoTitle": title})
-    return {"bundleIdentifier": bundle, "displayName": bundle.upper(), "script": script}
+    made = {"bundleIdentifier": bundle, "displayName": bundle.upper(), "script": script}
+    if process is not None:
+        made["processIdentifier"] = process
+    return made
 
 
 class SnapshotRun(unittest.TestCase):
     service = "libtunewhisk-fake.so"
 
     def setUp(self):
-        self.layout = Layout(BUILD_DIR, self.service)
+        self.layout = Layout(self.service)
         self.addCleanup(self.layout.remove)
-        self.host = Host(HOST, SANITIZER_RUNTIME)
+        self.host = Host(HOST)
 
     def run_with(self, script):
         self.layout.script(script)
@@ -65,6 +64,19 @@ class ClientList(SnapshotRun):
         clients = [client(f"c{i}", f"T{i}") for i in range(40)]
         outcome = self.run_with({"clients": clients})
         self.assertEqual(self.bundles(outcome), [f"c{i}" for i in range(32)])
+
+    def test_clients_of_one_process_playing_one_track_give_one_record(self):
+        # The first client answers last; it is still the one kept.
+        twins = [client("twin", "T", process=77, infoDelayMs=200), client("twin.instance", "T", process=77),
+                 client("twin.third", "T", process=77)]
+        others = [client("other-track", "U", process=77), client("other-process", "T", process=78),
+                  client("unknown-process", "T")]
+        outcome = self.run_with({"clients": others + twins})
+        self.assertEqual(self.bundles(outcome), ["other-track", "other-process", "unknown-process", "twin"])
+        # The limit counts clients: the 33rd is not asked, though two of the first 32 are one player.
+        crowd = [client(f"c{i}", f"T{i}", process=1000 + i) for i in range(2, 33)]
+        outcome = self.run_with({"clients": twins[:2] + crowd})
+        self.assertEqual(self.bundles(outcome), [f"c{i}" for i in range(2, 32)] + ["twin"])
 
 
 class Answers(SnapshotRun):
@@ -176,10 +188,3 @@ class OtherHosts(SnapshotRun):
                 outcome = self.run_with({"clients": [client("a", "A")]})
                 self.assertEqual(self.bundles(outcome), ["a"])
 
-
-if __name__ == "__main__":
-    BUILD_DIR, HOST = sys.argv[1], sys.argv[2]
-    rest = sys.argv[3:]
-    if rest and rest[0].startswith("/"):
-        SANITIZER_RUNTIME = rest.pop(0)
-    unittest.main(argv=[sys.argv[0]] + rest)
