@@ -5,10 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include "core/vinyl_view.h"
-#include "platform/system/lock_screen_space.h"
 #include "platform/drawing/panel.h"
-#include "platform/system/platform.h"
 #include "platform/drawing/view.h"
+#include "platform/system/lock_screen_space.h"
+#include "platform/system/platform.h"
 
 namespace gp {
 
@@ -40,6 +40,7 @@ struct Overlay {
   std::unique_ptr<Timer> previewTimer;              // ends the preview window and renders
   std::unique_ptr<LockScreenSpace> space;           // holds the panel above the lock screen while shown locked
   bool spaceFailed = false;                         // the space could not be made during this lock
+  bool lockErrorSent = false;                       // the error event went out during this lock
   nlohmann::json state = nlohmann::json::object();  // the host's last state object
   std::string artwork;                              // the artwork text last decoded into `art`
   Image artworkPixels;                              // that artwork as decoded, which `art` shows smaller when large

@@ -20,6 +20,7 @@
 #include "platform/system/headless_presenter.h"
 #include "platform/system/system_platform.h"
 #include "platform/x11/x11_presenter.h"
+#include "platform/x11/xscreensaver_lock.h"
 
 int main() {
   using namespace gp;
@@ -30,7 +31,11 @@ int main() {
   // Bounded: "ready" must come soon whatever the buses do. The notifications are confirmed
   // before "ready" and wait in the main loop until it runs.
   DesktopSignals desktop;
-  Overlay overlay(platform, *presenter, desktop.lockedAtStart(), pathBesideExecutable(kSpacesLibraryName));
+  // xscreensaver says nothing on the buses; its lock state is a property of the root window,
+  // merged with the buses' announcements of the same lock.
+  XScreensaverLock xscreensaver([&desktop](bool locked) { desktop.announce("xscreensaver", locked); });
+  Overlay overlay(platform, *presenter, desktop.lockedAtStart() || xscreensaver.lockedAtStart(),
+                  pathBesideExecutable(kSpacesLibraryName));
   connectUserActions(overlay);
   connectWindowServerEvents(overlay);
   desktop.deliverTo({

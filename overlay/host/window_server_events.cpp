@@ -8,10 +8,16 @@ namespace gp {
 void connectWindowServerEvents(Overlay& overlay) {
   overlay.panel.didLeaveScreen = [&overlay] { onPanelLeftScreen(overlay); };
   overlay.panel.windowReplaced = [&overlay] { onPanelWindowReplaced(overlay); };
+  overlay.panel.didHide = [&overlay] { onPanelHidden(overlay); };
+  overlay.panel.screenChanged = [&overlay] { render(overlay); };
 }
 
 void onPanelLeftScreen(Overlay& overlay) {
   if (overlay.locked && overlay.space) giveUpLockScreenSpace(overlay);
+}
+
+void onPanelHidden(Overlay& overlay) {
+  if (overlay.locked && overlay.space) reportLockScreenUnreachable(overlay);
 }
 
 void onPanelWindowReplaced(Overlay& overlay) {

@@ -4,8 +4,8 @@
 
 #include "host/host_fixture.h"
 #include "host/lock_handlers.h"
-#include "platform/system/shared_library.h"
 #include "platform/spaces/spaces_twin.h"
+#include "platform/system/shared_library.h"
 
 namespace gp {
 namespace {
@@ -56,6 +56,39 @@ TEST_F(WindowServerEvents, PanelTakenAwayOutsideTheLockScreenReportsNothing) {
   overlay->panel.didLeaveScreen();
   EXPECT_EQ(events(), (std::vector<json>{}));
   EXPECT_FALSE(overlay->spaceFailed);
+}
+
+TEST_F(WindowServerEvents, PanelHiddenUnderTheLockScreenIsReportedOncePerLockAndStaysShown) {
+  start(true);
+  send(kShownState);
+  ASSERT_TRUE(shown());
+
+  overlay->panel.didHide();
+  overlay->panel.didHide();
+  EXPECT_EQ(events(), (std::vector<json>{kError}));
+  EXPECT_TRUE(shown()) << "the panel stays, to be seen again once uncovered";
+  EXPECT_TRUE(overlay->space);
+  send(kShownState);
+  EXPECT_TRUE(shown());
+  EXPECT_EQ(events(), (std::vector<json>{}));
+
+  // The space failing later in the same lock hides the panel without a second report.
+  overlay->panel.didLeaveScreen();
+  EXPECT_FALSE(shown());
+  EXPECT_EQ(events(), (std::vector<json>{}));
+
+  // A new lock may report again; hidden in preview mode reports nothing.
+  onScreenUnlocked(*overlay);
+  onScreenLocked(*overlay);
+  events();
+  send(kShownState);
+  overlay->panel.didHide();
+  EXPECT_EQ(events(), (std::vector<json>{kError}));
+  onScreenUnlocked(*overlay);
+  events();
+  send({{"visible", true}, {"preview", true}, {"line", "preview"}});
+  overlay->panel.didHide();
+  EXPECT_EQ(events(), (std::vector<json>{}));
 }
 
 TEST_F(WindowServerEvents, ANewWindowGetsANewSpaceAndIsShownAgain) {
