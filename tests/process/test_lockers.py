@@ -183,6 +183,10 @@ class LockerTest(unittest.TestCase):
         overlay.send(LOCKED_STATE)
         window = wait_until(self.desktop.overlay_window, "the overlay window")
         events = self.events_within(overlay, SETTLE_S)
+        if on_screen:
+            # A locker that raises its window now and then (xscreensaver) has it back on top for
+            # the 0.15 s the keeper waits for it to be quiet.
+            wait_until(lambda: panel_share(root_pixels(self.desktop, INNER)) > 0.5, "the panel on screen", timeout=2)
         shown = panel_share(root_pixels(self.desktop, INNER))
         self.assertEqual(shown > 0.5, on_screen, f"share of the panel's pixels on screen: {shown:.2f}")
         self.assertFalse(0.05 < shown < 0.5, f"the panel half on screen: {shown:.2f}")
