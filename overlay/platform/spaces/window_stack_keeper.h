@@ -13,11 +13,10 @@ namespace gp::spaces {
 // row), or raises too often in a short time, makes it yield: it unmaps them and stops raising
 // until it is given a list again; the owner of the windows learns of it from the unmap. A window
 // that covers them on its own (a locker raising itself on each key press) is answered once it
-// has been quiet for a moment, so the kept windows are back as soon as the typing stops. Kept windows are marked, so that two keepers (two
-// processes on one lock screen) leave each other's windows alone.
-// The thread runs only while there are windows to keep. Without a display it waits for one
-// without polling the server: it tries again whenever it is given a list. When the X server goes
-// away, the thread drops its connection and lives on.
+// has been quiet for a moment, so the kept windows are back as soon as the typing stops. Kept windows are marked, so
+// that two keepers (two processes on one lock screen) leave each other's windows alone. The thread runs only while
+// there are windows to keep. Without a display it waits for one without polling the server: it tries again whenever it
+// is given a list. When the X server goes away, the thread drops its connection and lives on.
 class WindowStackKeeper {
  public:
   WindowStackKeeper() = default;
