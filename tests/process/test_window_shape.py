@@ -65,9 +65,9 @@ class WindowShapeTest(unittest.TestCase):
         self.overlay.send(PREVIEW)
         window = wait_until(self.desktop.overlay_window, "the overlay window")
         self.desktop.wait_viewable(window, True, "the overlay to come on screen")
+        wait_until(lambda: self.screen_pixel(LEFT + W // 2, TOP + H // 2) != DESKTOP, "the glass drawn")
         self.assertEqual(self.desktop_as_shown(), DESKTOP)
         self.assertEqual(self.corners(), [DESKTOP] * 4)
-        self.assertNotEqual(self.screen_pixel(LEFT + W // 2, TOP + H // 2), DESKTOP, "the glass is not drawn")
         cut = bounding_rectangles(self.desktop.display, window)
         self.assertGreater(cut, 10, "the window is not cut to the rounded outline")
 

@@ -115,7 +115,9 @@ class X11Presenter : public Presenter {
     int x = toPixels(f.x);
     int y = toPixels(screenHeight() - f.y - f.height);
     XMoveResizeWindow(display_, window_, x, y, width, height);
-    if (sentinel_) sentinel_->moveTo(x, y);
+    if (sentinel_ && (x != windowX_ || y != windowY_)) sentinel_->moveTo(x, y);
+    windowX_ = x;
+    windowY_ = y;
     if (width != windowWidth_ || height != windowHeight_) {
       windowWidth_ = width;
       windowHeight_ = height;
@@ -295,7 +297,9 @@ class X11Presenter : public Presenter {
     // does.
     if (depth != DefaultDepth(display_, screen_) && hasShape_) {
       sentinel_.emplace(display_, screen_, peerMark_);
-      sentinel_->moveTo(toPixels(f.x), toPixels(screenHeight() - f.y - f.height));
+      windowX_ = toPixels(f.x);
+      windowY_ = toPixels(screenHeight() - f.y - f.height);
+      sentinel_->moveTo(windowX_, windowY_);
     }
     flush();
   }
@@ -411,9 +415,10 @@ class X11Presenter : public Presenter {
       case CirculateNotify: noteStacking(event.xany.window, event.xmap.window); break;
       case ConfigureNotify:
         noteStacking(event.xconfigure.event, event.xconfigure.window);
-        if (event.xconfigure.event != window_) break;
+        if (event.xconfigure.event != window_ || event.xconfigure.above == panelAbove_) break;
         // Restacked (by the keeper, say): the sentinel follows, and the panel may be on top now
-        // and still unseen.
+        // and still unseen. A move or resize alone changes nothing of that.
+        panelAbove_ = event.xconfigure.above;
         if (sentinel_ && mapped_ && !composited()) followWithSentinel();
         if (visibility_ == VisibilityFullyObscured) checkHidden();
         break;
@@ -478,6 +483,9 @@ class X11Presenter : public Presenter {
   bool repaintWhole_ = false;  // the scale changed: the next showing paints every pixel
   unsigned windowWidth_ = 0;   // the window's size in pixels, as last asked for
   unsigned windowHeight_ = 0;
+  int windowX_ = 0;  // and its place
+  int windowY_ = 0;
+  Window panelAbove_ = 0;  // the sibling the panel was last stacked right above
   std::optional<X11EventSource> events_;
   Panel* panel_ = nullptr;
   Window window_ = 0;
