@@ -53,6 +53,9 @@ constexpr const char* kKeptMark = "_GLIMMERPANE_KEPT_ON_TOP";
 // No VisibilityNotify has come since the window was mapped.
 constexpr int kVisibilityUnknown = -1;
 
+// How long the panel must stay hidden on top of every window before it counts as hidden.
+constexpr auto kHiddenFor = 400ms;
+
 class X11Presenter : public Presenter {
  public:
   explicit X11Presenter(Display* display) {
@@ -64,6 +67,7 @@ class X11Presenter : public Presenter {
   ~X11Presenter() override {
     if (reconnectSource_) g_source_remove(reconnectSource_);
     if (lossSource_) g_source_remove(lossSource_);
+    if (hiddenTimer_) g_source_remove(hiddenTimer_);
     disconnect();
     XSetErrorHandler(previousHandler);
   }
@@ -102,6 +106,7 @@ class X11Presenter : public Presenter {
     dragging_ = false;
     mapped_ = false;
     hiddenReported_ = false;
+    panelAbove_ = 0;
     XUnmapWindow(display_, window_);
     if (sentinel_) sentinel_->hide();
     flush();
@@ -331,15 +336,33 @@ class X11Presenter : public Presenter {
   // The panel mapped and on top of the stacking, and yet nothing of it on screen: something
   // outside the root's children (the Composite overlay window) lies over it. Told once per
   // stretch of being hidden; it stays mapped, so it shows again by itself when uncovered.
+  // A locker restacking its windows leaves the panel covered for a moment, until the keeper has
+  // raised it again: only a panel still hidden after a short while counts.
   void checkHidden() {
-    bool hidden = mapped_ && visibility_ == VisibilityFullyObscured && nothingShownAbove(display_, window_, peerMark_);
-    if (lost_) return;
-    if (hidden && !hiddenReported_ && panel_->didHide) {
-      hiddenReported_ = true;
-      panel_->didHide();
-    } else if (!hidden) {
+    if (hiddenNow()) {
+      if (!hiddenReported_ && !hiddenTimer_) {
+        hiddenTimer_ = g_timeout_add(static_cast<guint>(kHiddenFor.count()), &X11Presenter::confirmHidden, this);
+      }
+    } else {
       hiddenReported_ = false;
     }
+  }
+
+  bool hiddenNow() {
+    bool hidden = mapped_ && visibility_ == VisibilityFullyObscured && nothingShownAbove(display_, window_, peerMark_);
+    return hidden && !lost_;
+  }
+
+  static gboolean confirmHidden(gpointer self) {
+    auto* presenter = static_cast<X11Presenter*>(self);
+    presenter->hiddenTimer_ = 0;
+    if (!presenter->display_ || presenter->lost_) return G_SOURCE_REMOVE;
+    if (presenter->sentinel_ && presenter->mapped_ && !presenter->composited()) presenter->followWithSentinel();
+    if (presenter->hiddenNow() && !presenter->hiddenReported_ && presenter->panel_->didHide) {
+      presenter->hiddenReported_ = true;
+      presenter->panel_->didHide();
+    }
+    return G_SOURCE_REMOVE;
   }
 
   // Puts the sentinel back below the panel and takes what the server says of it there, before
@@ -360,6 +383,7 @@ class X11Presenter : public Presenter {
     Window root = RootWindow(display_, screen_);
     if (eventWindow == root && changed != window_ && !(sentinel_ && changed == sentinel_->window())) {
       stackingChanged_ = true;
+      othersRestacked_ = true;
     }
   }
 
@@ -415,10 +439,13 @@ class X11Presenter : public Presenter {
       case CirculateNotify: noteStacking(event.xany.window, event.xmap.window); break;
       case ConfigureNotify:
         noteStacking(event.xconfigure.event, event.xconfigure.window);
-        if (event.xconfigure.event != window_ || event.xconfigure.above == panelAbove_) break;
+        if (event.xconfigure.event != window_) break;
         // Restacked (by the keeper, say): the sentinel follows, and the panel may be on top now
-        // and still unseen. A move or resize alone changes nothing of that.
+        // and still unseen. A pass's move or resize to where the panel is, with no other window
+        // restacked since, changes nothing of that.
+        if (event.xconfigure.above == panelAbove_ && !othersRestacked_) break;
         panelAbove_ = event.xconfigure.above;
+        othersRestacked_ = false;
         if (sentinel_ && mapped_ && !composited()) followWithSentinel();
         if (visibility_ == VisibilityFullyObscured) checkHidden();
         break;
@@ -486,6 +513,9 @@ class X11Presenter : public Presenter {
   int windowX_ = 0;  // and its place
   int windowY_ = 0;
   Window panelAbove_ = 0;  // the sibling the panel was last stacked right above
+  bool othersRestacked_ = false;
+  guint hiddenTimer_ =
+      0;  // confirms that the panel stays hidden  // another window was mapped or restacked since the sentinel followed
   std::optional<X11EventSource> events_;
   Panel* panel_ = nullptr;
   Window window_ = 0;
