@@ -106,14 +106,16 @@ void run(const std::function<void()>& handler) {
 struct Listener {
   DesktopHandlers handlers;
   bool closed = false;
-  LockAnnouncements announcements;  // which announcements are notifications of their own
-  std::string loginOwner;           // the unique name that owns org.freedesktop.login1 now
-  std::string sessionPath;          // our logind session, empty when unknown
+  LockAnnouncements announcements;    // which announcements are notifications of their own
+  std::optional<bool> desktopLocked;  // the last lock state delivered, none before the first
+  std::string loginOwner;             // the unique name that owns org.freedesktop.login1 now
+  std::string sessionPath;            // our logind session, empty when unknown
 
   // One lock or unlock of the desktop, whichever source says it first; other sources that say
   // the same just after it describe the same change.
   void announce(const std::string& source, bool locked) {
     if (closed || !announcements.isNew(source, locked, LockAnnouncements::Clock::now())) return;
+    desktopLocked = locked;
     run(locked ? handlers.screenLocked : handlers.screenUnlocked);
   }
 
@@ -406,7 +408,7 @@ class BusReconnection {
     answers.insert(answers.end(), otherAnswers.begin(), otherAnswers.end());
     // Read afresh, not a signal: delivered only when it differs from what the program knows.
     const bool locked = lockedFrom(answers);
-    if (locked != listener_->desktopLocked.value_or(lockedAtStart_)) listener_->announce(locked);
+    if (locked != listener_->desktopLocked.value_or(lockedAtStart_)) listener_->announce("bus restart", locked);
   }
 
   std::shared_ptr<Listener> listener_;
