@@ -186,8 +186,12 @@ class LockerTest(unittest.TestCase):
         if on_screen:
             # A locker that raises its window now and then (xscreensaver) has it back on top for
             # the 0.15 s the keeper waits for it to be quiet.
-            wait_until(lambda: panel_share(root_pixels(self.desktop, INNER)) > 0.5, "the panel on screen", timeout=2)
-        shown = panel_share(root_pixels(self.desktop, INNER))
+            # The share seen on screen is the one checked: a second screenshot may fall into the
+            # next of those 0.15 s on a busy machine.
+            shown = wait_until(lambda: (share := panel_share(root_pixels(self.desktop, INNER))) > 0.5 and share,
+                               "the panel on screen", timeout=2)
+        else:
+            shown = panel_share(root_pixels(self.desktop, INNER))
         self.assertEqual(shown > 0.5, on_screen, f"share of the panel's pixels on screen: {shown:.2f}")
         self.assertFalse(0.05 < shown < 0.5, f"the panel half on screen: {shown:.2f}")
         self.assertEqual(events, [] if on_screen else [SPACE_ERROR])
