@@ -6,7 +6,7 @@ packages=(
   # build
   cmake ninja-build g++ clang clang-format pkg-config git
   libglib2.0-dev libcairo2-dev libpango1.0-dev libgdk-pixbuf-2.0-dev libturbojpeg0-dev libjpeg-dev libspng-dev libsimdjson-dev nlohmann-json3-dev
-  libx11-dev libxext-dev libcanberra-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libx11-dev libxext-dev libxfixes-dev libcanberra-dev libgtest-dev libgmock-dev libbenchmark-dev
   libsystemd-dev scdoc
   # the Debian packages: building, checking, and what their build needs beyond the above
   build-essential dpkg-dev debhelper lintian gnome-shell-common systemd
@@ -19,8 +19,9 @@ packages=(
   # tests and demo: X server and tools, private buses and mock services, real media players
   python3 python3-gi python3-dbus python3-dbusmock dbus dbus-x11 xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
   mpv mpv-mpris sox playerctl
-  # a real X11 lock screen that raises itself, for the stacking tests
-  i3lock
+  # real X11 lock screens (one that raises itself, one drawn in the Composite overlay window, one
+  # that raises itself on key presses, xscreensaver, an input-only one) and compositing managers
+  i3lock xsecurelock suckless-tools xscreensaver xtrlock xss-lock xcompmgr picom
   # GNOME Shell's own lock screen, run headless for the extension's tests; debootstrap builds the
   # newer GNOME Shell's chroot for the ES-module extension
   gnome-shell debootstrap

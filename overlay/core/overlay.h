@@ -48,6 +48,7 @@ struct Overlay {
   std::unique_ptr<LockScreenSpace> space;           // holds the panel above the lock screen while shown locked
   bool spaceFailed = false;                         // the space could not be made during this lock
   std::unique_ptr<Timer> shellGrace;                // waits for the shell's extension to come back
+  bool lockErrorSent = false;                       // the error event went out during this lock
   nlohmann::json state = nlohmann::json::object();  // the host's last state object
   std::string artwork;                              // the artwork text last taken from the state
   std::string artworkShown;                         // the artwork text `artworkPixels` was decoded from

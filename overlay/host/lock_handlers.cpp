@@ -11,6 +11,7 @@ namespace gp {
 void onScreenLocked(Overlay& overlay) {
   overlay.locked = true;
   overlay.spaceFailed = false;
+  overlay.lockErrorSent = false;
   endPreview(overlay);
   overlay.state["visible"] = false;
   hide(overlay);

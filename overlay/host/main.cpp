@@ -24,6 +24,7 @@
 #include "platform/system/standard_descriptors.h"
 #include "platform/system/system_platform.h"
 #include "platform/x11/x11_presenter.h"
+#include "platform/x11/xscreensaver_lock.h"
 
 int main() {
   using namespace gp;
@@ -40,7 +41,11 @@ int main() {
   // before "ready" and wait in the main loop until it runs.
   DesktopSignals desktop;
   ShellExtensionClient shell;
-  Overlay overlay(platform, *presenter, desktop.lockedAtStart(), privateLibraryPath(kSpacesLibraryName), &shell);
+  // xscreensaver says nothing on the buses; its lock state is a property of the root window,
+  // merged with the buses' announcements of the same lock.
+  XScreensaverLock xscreensaver([&desktop](bool locked) { desktop.announce("xscreensaver", locked); });
+  Overlay overlay(platform, *presenter, desktop.lockedAtStart() || xscreensaver.lockedAtStart(),
+                  privateLibraryPath(kSpacesLibraryName), &shell);
   // Artwork is decoded and scaled on a worker; what it makes comes back through the main loop.
   overlay.background = makeWorkerThread([&platform](std::function<void()> done) { platform.post(std::move(done)); });
   connectUserActions(overlay);

@@ -9,6 +9,8 @@ void connectWindowServerEvents(Overlay& overlay) {
   overlay.panel.didLeaveScreen = [&overlay] { onPanelLeftScreen(overlay); };
   overlay.panel.windowReplaced = [&overlay] { onPanelWindowReplaced(overlay); };
   overlay.route.shell().extensionLeft = [&overlay] { onShellExtensionLeft(overlay); };
+  overlay.panel.didHide = [&overlay] { onPanelHidden(overlay); };
+  overlay.panel.screenChanged = [&overlay] { render(overlay); };
 }
 
 void onPanelLeftScreen(Overlay& overlay) {
@@ -22,6 +24,10 @@ void onShellExtensionLeft(Overlay& overlay) {
     if (overlay.locked && overlay.route.routedToShell() && !overlay.route.shell().extensionPresent())
       giveUpLockScreenSpace(overlay);
   });
+}
+
+void onPanelHidden(Overlay& overlay) {
+  if (overlay.locked && overlay.space) reportLockScreenUnreachable(overlay);
 }
 
 void onPanelWindowReplaced(Overlay& overlay) {

@@ -6,8 +6,9 @@ namespace gp {
 struct Overlay;
 
 // Hands what the window server does to the panel to its handlers: taking it off the screen
-// unasked, and giving it a new window after the display came back. Done once, right after the
-// overlay is made.
+// unasked, hiding it under something drawn above every window, giving it a new window after the
+// display came back, and changing the display's scale (the panel is rendered again at the new
+// one). Done once, right after the overlay is made.
 void connectWindowServerEvents(Overlay& overlay);
 
 // While locked and held by the lock-screen space, the panel taken away means the space lost
@@ -20,6 +21,10 @@ inline constexpr std::chrono::milliseconds kShellExtensionGrace{500};
 // While locked and shown by the shell's extension, the extension gone for longer than the grace
 // means nothing shows the panel: the same failure as a lost space, reported once for this lock.
 void onShellExtensionLeft(Overlay& overlay);
+// While locked and held by the lock-screen space, the panel on top and yet unseen (the locker
+// draws above every window): the host hears of it once per lock; the panel stays, and is seen
+// again as soon as nothing covers it.
+void onPanelHidden(Overlay& overlay);
 // The space held the old window; the render makes one for the new window.
 void onPanelWindowReplaced(Overlay& overlay);
 

@@ -58,6 +58,39 @@ TEST_F(WindowServerEvents, PanelTakenAwayOutsideTheLockScreenReportsNothing) {
   EXPECT_FALSE(overlay->spaceFailed);
 }
 
+TEST_F(WindowServerEvents, PanelHiddenUnderTheLockScreenIsReportedOncePerLockAndStaysShown) {
+  start(true);
+  send(kShownState);
+  ASSERT_TRUE(shown());
+
+  overlay->panel.didHide();
+  overlay->panel.didHide();
+  EXPECT_EQ(events(), (std::vector<json>{kError}));
+  EXPECT_TRUE(shown()) << "the panel stays, to be seen again once uncovered";
+  EXPECT_TRUE(overlay->space);
+  send(kShownState);
+  EXPECT_TRUE(shown());
+  EXPECT_EQ(events(), (std::vector<json>{}));
+
+  // The space failing later in the same lock hides the panel without a second report.
+  overlay->panel.didLeaveScreen();
+  EXPECT_FALSE(shown());
+  EXPECT_EQ(events(), (std::vector<json>{}));
+
+  // A new lock may report again; hidden in preview mode reports nothing.
+  onScreenUnlocked(*overlay);
+  onScreenLocked(*overlay);
+  events();
+  send(kShownState);
+  overlay->panel.didHide();
+  EXPECT_EQ(events(), (std::vector<json>{kError}));
+  onScreenUnlocked(*overlay);
+  events();
+  send({{"visible", true}, {"preview", true}, {"line", "preview"}});
+  overlay->panel.didHide();
+  EXPECT_EQ(events(), (std::vector<json>{}));
+}
+
 TEST_F(WindowServerEvents, ANewWindowGetsANewSpaceAndIsShownAgain) {
   // The test's own handle on the twin reads the calls the overlay's space makes.
   auto twin = SharedLibrary::open(kWorkingSpaces);

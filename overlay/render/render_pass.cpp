@@ -60,6 +60,12 @@ void giveUpLockScreenSpace(Overlay& overlay) {
   if (overlay.spaceFailed) return;
   overlay.spaceFailed = true;
   hide(overlay);
+  reportLockScreenUnreachable(overlay);
+}
+
+void reportLockScreenUnreachable(Overlay& overlay) {
+  if (overlay.lockErrorSent) return;
+  overlay.lockErrorSent = true;
   emit(overlay.platform, {{"error", kSpaceUnavailable}});
 }
 

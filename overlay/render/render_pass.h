@@ -13,4 +13,8 @@ void render(Overlay& overlay);
 // once, and no space is tried again until the next lock.
 void giveUpLockScreenSpace(Overlay& overlay);
 
+// Tells the host that the overlay does not reach the lock screen: the error event, at most once
+// per lock, whether the space failed or the shown panel is hidden under the lock screen.
+void reportLockScreenUnreachable(Overlay& overlay);
+
 }  // namespace gp

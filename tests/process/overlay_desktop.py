@@ -77,6 +77,11 @@ class OverlayDesktop(Desktop):
         m = re.search(r"^\s+(0x[0-9a-f]+) \"glimmerpane\"", r.stdout, re.M)
         return int(m.group(1), 16) if m else None
 
+    def overlay_windows(self):
+        """The ids of every overlay's window (named glimmerpane), top-most first."""
+        r = run(["xwininfo", "-root", "-children"], self.env)
+        return [int(m, 16) for m in re.findall(r"^\s+(0x[0-9a-f]+) \"glimmerpane\"", r.stdout, re.M)]
+
     def window_info(self, window):
         """Geometry and map state of a window as xwininfo reports them."""
         out = run(["xwininfo", "-id", str(window)], self.env).stdout

@@ -1,5 +1,6 @@
 """The overlay on a HiDPI screen: a 2880 x 1800 display whose X resources say Xft.dpi 192, as a
-desktop at scale 2 sets it. The window is drawn at twice the points, in the same place."""
+desktop at scale 2 sets it. The window is drawn at twice the points, in the same place; and when
+the desktop changes Xft.dpi while the overlay runs, it follows."""
 import subprocess
 import unittest
 
@@ -17,6 +18,8 @@ LEFT, BOTTOM = 540, 79
 
 
 class DisplayScaleTest(unittest.TestCase):
+    DPI_AT_START = 192
+
     def setUp(self):
         self.desktop = OverlayDesktop(screen=SCREEN)
         self.addCleanup(self.desktop.stop)
@@ -28,15 +31,21 @@ class DisplayScaleTest(unittest.TestCase):
         wait_until(lambda: "Event Tester" in subprocess.run(["xwininfo", "-root", "-children"], env=self.desktop.env,
                                                             capture_output=True, text=True, timeout=5).stdout,
                    "a client to hold the X server")
-        subprocess.run(["xrdb", "-nocpp", "-merge"], input="Xft.dpi: 192\n", env=self.desktop.env, text=True,
-                       timeout=5, check=True)
+        self.set_dpi(self.DPI_AT_START)
         self.overlay, _ = self.desktop.start_overlay()
         self.addCleanup(self.overlay.stop)
+
+    def set_dpi(self, dpi):
+        subprocess.run(["xrdb", "-nocpp", "-merge"], input=f"Xft.dpi: {dpi}\n", env=self.desktop.env, text=True,
+                       timeout=5, check=True)
 
     def test_window_is_drawn_at_twice_the_points_in_the_same_place(self):
         self.overlay.send(PREVIEW)
         window = wait_until(self.desktop.overlay_window, "the overlay window")
         self.desktop.wait_viewable(window, True, "the overlay to come on screen")
+        self.check_drawn_at_scale_two(window)
+
+    def check_drawn_at_scale_two(self, window):
         info = self.desktop.window_info(window)
         top = SCREEN[1] - (BOTTOM + H) * SCALE
         self.assertEqual((info["x"], info["y"], info["width"], info["height"]),
@@ -50,6 +59,24 @@ class DisplayScaleTest(unittest.TestCase):
         # The preview takes the pointer over the whole of its pixels, not over a quarter of them.
         self.assertEqual(self.desktop.window_under_pointer(LEFT * SCALE + W * SCALE - 60, top + H * SCALE - 20),
                          window)
+
+
+class LiveScaleChangeTest(DisplayScaleTest):
+    """The same screen at 96 dpi when the overlay starts; the desktop then sets 192."""
+    DPI_AT_START = 96
+
+    def test_window_is_drawn_at_twice_the_points_in_the_same_place(self):
+        self.overlay.send(PREVIEW)
+        window = wait_until(self.desktop.overlay_window, "the overlay window")
+        self.desktop.wait_viewable(window, True, "the overlay to come on screen")
+        # At scale 1 the screen is 2880 x 1800 points: the panel at its own size, centred there.
+        info = self.desktop.window_info(window)
+        self.assertEqual((info["width"], info["height"]), (W, H))
+        self.assertEqual(info["x"], (SCREEN[0] - W) // 2)
+
+        self.set_dpi(192)
+        wait_until(lambda: self.desktop.window_info(window)["width"] == W * SCALE, "the window at the new scale")
+        self.check_drawn_at_scale_two(window)
 
 
 if __name__ == "__main__":

@@ -130,7 +130,7 @@ class StackingTest(WindowServerTest):
         self.lock(self.overlay, second)
         self.overlay.send(LOCKED_STATE)
         second.send(dict(LOCKED_STATE, positionY=0.6))
-        wait_until(lambda: len([w for w in self.desktop.stacking_order()
+        wait_until(lambda: len([w for w in self.desktop.overlay_windows()
                                 if self.desktop.window_info(w)["viewable"]]) == 2, "both panels shown")
         pids = (self.overlay.proc.pid, second.proc.pid)
         before = sum(cpu_seconds(pid) for pid in pids)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dbus/bus_connection.h"
+#include "platform/dbus/lock_announcements.h"
 
 namespace gp {
 
@@ -105,14 +106,15 @@ void run(const std::function<void()>& handler) {
 struct Listener {
   DesktopHandlers handlers;
   bool closed = false;
-  std::optional<bool> desktopLocked;  // what the desktop said last; none until a source said it
+  LockAnnouncements announcements;    // which announcements are notifications of their own
+  std::optional<bool> desktopLocked;  // the last lock state delivered, none before the first
   std::string loginOwner;             // the unique name that owns org.freedesktop.login1 now
   std::string sessionPath;            // our logind session, empty when unknown
 
-  // One lock or unlock of the desktop, whichever source says it first; the others that say the
-  // same after it describe the same change.
-  void announce(bool locked) {
-    if (desktopLocked == locked) return;
+  // One lock or unlock of the desktop, whichever source says it first; other sources that say
+  // the same just after it describe the same change.
+  void announce(const std::string& source, bool locked) {
+    if (closed || !announcements.isNew(source, locked, LockAnnouncements::Clock::now())) return;
     desktopLocked = locked;
     run(locked ? handlers.screenLocked : handlers.screenUnlocked);
   }
@@ -122,7 +124,7 @@ struct Listener {
     if (!s.fromSystemBus) {
       if (s.member != "ActiveChanged") return;
       if (s.interface != kScreensaverInterfaces[0] && s.interface != kScreensaverInterfaces[1]) return;
-      if (auto active = booleanArgument(s.body)) announce(*active);
+      if (auto active = booleanArgument(s.body)) announce(s.sender + " " + s.interface, *active);
       return;
     }
     if (s.member == "NameOwnerChanged" && s.sender == kBusName) {
@@ -139,7 +141,7 @@ struct Listener {
       if (auto sleeping = booleanArgument(s.body)) run(*sleeping ? handlers.screensSlept : handlers.screensWoke);
     } else if (s.member == "PropertiesChanged" && s.interface == kProperties && !sessionPath.empty() &&
                s.path == sessionPath) {
-      if (auto hint = lockedHintChange(s.body)) announce(*hint);
+      if (auto hint = lockedHintChange(s.body)) announce("LockedHint", *hint);
     }
   }
 };
@@ -406,7 +408,7 @@ class BusReconnection {
     answers.insert(answers.end(), otherAnswers.begin(), otherAnswers.end());
     // Read afresh, not a signal: delivered only when it differs from what the program knows.
     const bool locked = lockedFrom(answers);
-    if (locked != listener_->desktopLocked.value_or(lockedAtStart_)) listener_->announce(locked);
+    if (locked != listener_->desktopLocked.value_or(lockedAtStart_)) listener_->announce("bus restart", locked);
   }
 
   std::shared_ptr<Listener> listener_;
@@ -466,5 +468,7 @@ DesktopSignals::~DesktopSignals() {
 bool DesktopSignals::lockedAtStart() const { return impl_->lockedAtStart; }
 
 void DesktopSignals::deliverTo(DesktopHandlers handlers) { impl_->listener->handlers = std::move(handlers); }
+
+void DesktopSignals::announce(const std::string& source, bool locked) { impl_->listener->announce(source, locked); }
 
 }  // namespace gp

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace gp {
 
@@ -17,7 +18,7 @@ struct DesktopHandlers {
 // ActiveChanged(b) (org.freedesktop.ScreenSaver and org.gnome.ScreenSaver, any sender, any path).
 // On the system bus, from the owner of org.freedesktop.login1 only: PrepareForSleep(b) and the
 // changes of our logind session's LockedHint. However many of them announce one lock of the
-// desktop, it is delivered once, and so is one unlock.
+// desktop, it is delivered once, and so is one unlock; a source that says it again is heard again.
 class DesktopSignals {
  public:
   // Start-up never waits longer than this on the buses, whatever they do.
@@ -37,6 +38,10 @@ class DesktopSignals {
 
   // Where the notifications go from now on (they wait in the main context until it is served).
   void deliverTo(DesktopHandlers handlers);
+
+  // A lock or unlock said by a source outside the buses (main thread only); merged with the bus
+  // sources' announcements of the same change.
+  void announce(const std::string& source, bool locked);
 
  private:
   struct Impl;

@@ -149,15 +149,11 @@ TEST_F(DesktopSignalsTest, ScreensaverActiveChangedFromAnySenderAndPath) {
     counts = {};
     sender.emit(c.path, c.interface, "ActiveChanged", c.payload());
     if (c.expected == Counts{}) {
-      // Unlocked now. Had the first one been taken as a lock, the unlock after it would be
-      // delivered too; dropped, the unlock repeats the state and only the lock shows.
-      sender.emit(kFreedesktopPath, kFreedesktop, "ActiveChanged", g_variant_new("(b)", FALSE));
+      // Dropped: only the lock sent after it arrives (a lock after the unlock above, or a repeat
+      // of this source's own lock).
       sender.emit(kFreedesktopPath, kFreedesktop, "ActiveChanged", g_variant_new("(b)", TRUE));
       waitForDeliveries(1);
       EXPECT_EQ(counts, (Counts{.locked = 1}));
-      counts = {};
-      sender.emit(kFreedesktopPath, kFreedesktop, "ActiveChanged", g_variant_new("(b)", FALSE));
-      waitForDeliveries(1);
     } else {
       waitForDeliveries(1);
       EXPECT_EQ(counts, c.expected);
@@ -175,7 +171,7 @@ TEST_F(DesktopSignalsTest, OneLockOfTheDesktopIsDeliveredOnceWhateverAnnouncesIt
     counts = {};
     gnome.emit("/org/gnome/ScreenSaver", "org.gnome.ScreenSaver", "ActiveChanged", g_variant_new("(b)", TRUE));
     proxy.emit(kFreedesktopPath, kFreedesktop, "ActiveChanged", g_variant_new("(b)", TRUE));
-    gnome.emit("/org/gnome/ScreenSaver", "org.gnome.ScreenSaver", "ActiveChanged", g_variant_new("(b)", TRUE));
+    signals->announce("xscreensaver", true);
     waitForDeliveries(1);
     EXPECT_EQ(counts, (Counts{.locked = 1}));
     counts = {};
@@ -184,6 +180,19 @@ TEST_F(DesktopSignalsTest, OneLockOfTheDesktopIsDeliveredOnceWhateverAnnouncesIt
     waitForDeliveries(1);
     EXPECT_EQ(counts, (Counts{.unlocked = 1}));
   }
+}
+
+TEST_F(DesktopSignalsTest, ARepeatFromTheSameSourceIsANewNotification) {
+  ScopedEnv sessionAddress("DBUS_SESSION_BUS_ADDRESS", session.address());
+  ScopedEnv systemAddress("DBUS_SYSTEM_BUS_ADDRESS", system.address());
+  auto signals = listen();
+  Peer screensaver(session);
+  screensaver.emit(kFreedesktopPath, kFreedesktop, "ActiveChanged", g_variant_new("(b)", FALSE));
+  screensaver.emit(kFreedesktopPath, kFreedesktop, "ActiveChanged", g_variant_new("(b)", FALSE));
+  screensaver.emit(kFreedesktopPath, kFreedesktop, "ActiveChanged", g_variant_new("(b)", TRUE));
+  screensaver.emit(kFreedesktopPath, kFreedesktop, "ActiveChanged", g_variant_new("(b)", TRUE));
+  waitForDeliveries(4);
+  EXPECT_EQ(counts, (Counts{.locked = 2, .unlocked = 2}));
 }
 
 TEST_F(DesktopSignalsTest, SleepAndWakeOnlyFromTheOwnerOfLogin) {

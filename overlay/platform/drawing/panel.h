@@ -44,6 +44,11 @@ class Panel {
   // Observer of a new window for the panel, with a new window number: the display went away and
   // another one came; the panel is shown there again if it was shown.
   std::function<void()> windowReplaced;
+  // Observer of the shown panel being hidden though on top of every window (something drawn
+  // above all windows covers it); it stays shown and comes back by itself when uncovered.
+  std::function<void()> didHide;
+  // Observer of a change of the screen's frame in points (the display's scale changed).
+  std::function<void()> screenChanged;
 
   // Input from the presenter, at points in content coordinates. A press on the topmost visible
   // button there holds that button and answers true; answers false when no button is there, so

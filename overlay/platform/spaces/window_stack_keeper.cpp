@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <optional>
 
 #include "platform/spaces/raise_budget.h"
 
@@ -22,6 +23,15 @@ using namespace std::chrono_literals;
 // are merely mapped over a lock screen now and then stay far below this.
 constexpr std::size_t kRaisesAllowed = 10;
 constexpr auto kRaiseStretch = 1s;
+
+// A locker that raises itself in answer to being covered does it within a few milliseconds of
+// our raise, every time: a few such answers in a row and the keeper yields. A locker that raises
+// itself on input (a key press) covers the kept windows whenever the user types; those are held
+// back until the locker has been quiet for a moment, so that typing costs one raise, not one a
+// key, and the panel is back as soon as the user stops.
+constexpr auto kAnswerWithin = 50ms;
+constexpr int kAnswersToYield = 4;
+constexpr auto kQuietBeforeRaise = 150ms;
 
 // The mark on kept windows, so that keepers in other processes take them for peers.
 constexpr const char* kKeptMark = "_GLIMMERPANE_KEPT_ON_TOP";
@@ -61,6 +71,9 @@ class StackWatch {
     if (!display_) return;
     yielded_ = false;
     budget_.reset();
+    answers_ = 0;
+    lastCover_ = {};
+    delayedRaise_.reset();
     for (std::uint64_t window : kept) mark(static_cast<Window>(window));
     raise(kept);
   }
@@ -73,7 +86,22 @@ class StackWatch {
       XNextEvent(display_, &event);
       stackingChanged = stackingChanged || isStackingEvent(event);
     }
-    if (stackingChanged && !yielded_ && !lost_ && !keptOnTop(kept)) raiseOrYield(kept);
+    if (stackingChanged && !yielded_ && !lost_ && !keptOnTop(kept)) covered(kept);
+    if (lost_) close();
+  }
+
+  // How long the watcher may sleep before a held-back raise is due; -1: no raise is waiting.
+  int msUntilDue() const {
+    if (!delayedRaise_ || !display_) return -1;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(*delayedRaise_ - RaiseBudget::Clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, 1000));
+  }
+
+  // Runs a held-back raise once it is due, if the kept windows are still covered then.
+  void runDue(const std::vector<std::uint64_t>& kept) {
+    if (!delayedRaise_ || RaiseBudget::Clock::now() < *delayedRaise_) return;
+    delayedRaise_.reset();
+    if (display_ && !yielded_ && !lost_ && !keptOnTop(kept)) raiseOrYield(kept);
     if (lost_) close();
   }
 
@@ -102,11 +130,32 @@ class StackWatch {
     XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
   }
 
+  // Something was put above the kept windows: an answer to our last raise, or the locker's own
+  // doing (input), or a window mapped later.
+  void covered(const std::vector<std::uint64_t>& kept) {
+    auto now = RaiseBudget::Clock::now();
+    answers_ = now - lastRaise_ < kAnswerWithin ? answers_ + 1 : 0;
+    bool quiet = now - lastCover_ >= kQuietBeforeRaise;
+    lastCover_ = now;
+    if (answers_ >= kAnswersToYield) return yield(kept);
+    if (!quiet) {
+      delayedRaise_ = now + kQuietBeforeRaise;
+      return;
+    }
+    delayedRaise_.reset();
+    raiseOrYield(kept);
+  }
+
   void raiseOrYield(const std::vector<std::uint64_t>& kept) {
     if (budget_.spend(RaiseBudget::Clock::now())) return raise(kept);
-    // Something keeps putting itself above the kept windows: stop fighting and take them
-    // off the screen, which tells their owner that they cannot be held there.
+    yield(kept);
+  }
+
+  // Something keeps putting itself above the kept windows: stop fighting and take them off the
+  // screen, which tells their owner that they cannot be held there.
+  void yield(const std::vector<std::uint64_t>& kept) {
     yielded_ = true;
+    delayedRaise_.reset();
     for (std::uint64_t window : kept) XUnmapWindow(display_, static_cast<Window>(window));
     flush();
   }
@@ -114,6 +163,7 @@ class StackWatch {
   void raise(const std::vector<std::uint64_t>& kept) {
     for (std::uint64_t window : kept) XRaiseWindow(display_, static_cast<Window>(window));
     flush();
+    lastRaise_ = RaiseBudget::Clock::now();
   }
 
   void mark(Window window) {
@@ -175,6 +225,10 @@ class StackWatch {
   bool yielded_ = false;
   Atom markAtom_ = None;
   RaiseBudget budget_{kRaisesAllowed, kRaiseStretch};
+  int answers_ = 0;                             // covers right after our raise, in a row
+  RaiseBudget::Clock::time_point lastRaise_{};  // the clock's epoch: long ago
+  RaiseBudget::Clock::time_point lastCover_{};
+  std::optional<RaiseBudget::Clock::time_point> delayedRaise_;  // a raise held back until the locker is quiet
 };
 
 }  // namespace
@@ -228,7 +282,9 @@ void WindowStackKeeper::watch(int wakeFd) {
     if (x.connected()) x.serve(kept);
     if (x.hasQueuedEvents()) continue;
     pollfd fds[2] = {{wakeFd, POLLIN, 0}, {x.fd(), POLLIN, 0}};  // a negative fd is skipped
-    if (::poll(fds, 2, -1) < 0 || !fds[0].revents) continue;
+    int ready = ::poll(fds, 2, x.msUntilDue());
+    x.runDue(kept);
+    if (ready <= 0 || !fds[0].revents) continue;
     char buffer[64];
     auto got = ::read(wakeFd, buffer, sizeof buffer);
     if (got == 0) break;

@@ -8,14 +8,15 @@ namespace gp::spaces {
 
 // Keeps a list of X11 windows stacked above every other window, from a thread with its own X
 // connection: it raises them at once, and again whenever a window mapped, raised or lowered later
-// (the kept ones included) leaves another window above them. It never fights without bound: when
-// the kept windows have to be raised too often in a short time (a window that re-raises itself
-// over them), it yields, unmaps them and stops raising until it is given a list again; the owner
-// of the windows learns of it from the unmap. Kept windows are marked, so that two keepers (two
-// processes on one lock screen) leave each other's windows alone.
-// The thread runs only while there are windows to keep. Without a display it waits for one
-// without polling the server: it tries again whenever it is given a list. When the X server goes
-// away, the thread drops its connection and lives on.
+// (the kept ones included) leaves another window above them. It never fights without bound: a
+// window that re-raises itself in answer to every raise (within milliseconds, a few times in a
+// row), or raises too often in a short time, makes it yield: it unmaps them and stops raising
+// until it is given a list again; the owner of the windows learns of it from the unmap. A window
+// that covers them on its own (a locker raising itself on each key press) is answered once it
+// has been quiet for a moment, so the kept windows are back as soon as the typing stops. Kept windows are marked, so
+// that two keepers (two processes on one lock screen) leave each other's windows alone. The thread runs only while
+// there are windows to keep. Without a display it waits for one without polling the server: it tries again whenever it
+// is given a list. When the X server goes away, the thread drops its connection and lives on.
 class WindowStackKeeper {
  public:
   WindowStackKeeper() = default;

@@ -1,7 +1,7 @@
 #include "platform/x11/x11_presenter.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xresource.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/shape.h>
 
@@ -10,15 +10,18 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
-#include <string>
+#include <vector>
 
 #include "platform/drawing/panel.h"
 #include "platform/drawing/retained_compositor.h"
 #include "platform/drawing/scene_drawing.h"
-#include "platform/x11/display_scale.h"
+#include "platform/x11/compositor_presence.h"
+#include "platform/x11/cover_sentinel.h"
+#include "platform/x11/rounded_outline.h"
+#include "platform/x11/stacking_query.h"
 #include "platform/x11/x11_event_source.h"
+#include "platform/x11/x_resources.h"
 
 namespace gp {
 
@@ -44,22 +47,14 @@ int ignorePresenterErrors(Display* display, XErrorEvent* error) {
 // nothing to say about it and carries on without that connection.
 int ignoreLostConnection(Display*) { return 0; }
 
-// The X resources' Xft.dpi as the server holds them (xrdb), with GDK_SCALE over it.
-double readDisplayScale(Display* display) {
-  std::optional<std::string> dpi;
-  if (const char* resources = XResourceManagerString(display)) {
-    XrmInitialize();
-    if (XrmDatabase database = XrmGetStringDatabase(resources)) {
-      char* type = nullptr;
-      XrmValue value{};
-      if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr) dpi = std::string(value.addr);
-      XrmDestroyDatabase(database);
-    }
-  }
-  const char* gdkScale = std::getenv("GDK_SCALE");
-  return displayScale(dpi ? std::optional<std::string_view>(*dpi) : std::nullopt,
-                      gdkScale ? std::optional<std::string_view>(gdkScale) : std::nullopt);
-}
+// The mark of windows that a lock-screen space keeps on top: other overlays, not covers.
+constexpr const char* kKeptMark = "_GLIMMERPANE_KEPT_ON_TOP";
+
+// No VisibilityNotify has come since the window was mapped.
+constexpr int kVisibilityUnknown = -1;
+
+// How long the panel must stay hidden on top of every window before it counts as hidden.
+constexpr auto kHiddenFor = 400ms;
 
 class X11Presenter : public Presenter {
  public:
@@ -72,6 +67,7 @@ class X11Presenter : public Presenter {
   ~X11Presenter() override {
     if (reconnectSource_) g_source_remove(reconnectSource_);
     if (lossSource_) g_source_remove(lossSource_);
+    if (hiddenTimer_) g_source_remove(hiddenTimer_);
     disconnect();
     XSetErrorHandler(previousHandler);
   }
@@ -86,9 +82,20 @@ class X11Presenter : public Presenter {
     // Only the part of the frame that changed goes to the server; nothing when nothing did.
     PixelRect change;
     if (panel_->contentView()) change = compositor_.update(*panel_->contentView(), scale_);
-    lastMapSerial_ = NextRequest(display_);
-    XMapRaised(display_, window_);
-    if (!mapped_) change = wholeFrame();
+    if (!mapped_) {
+      lastMapSerial_ = NextRequest(display_);
+      visibility_ = kVisibilityUnknown;
+      cutToOutline();
+      XMapRaised(display_, window_);
+      if (sentinel_ && !composited()) sentinel_->showBelow(window_);
+      change = wholeFrame();
+    } else if (stackingChanged_) {
+      // Only when another window was mapped or restacked since: nothing can be above otherwise.
+      XRaiseWindow(display_, window_);
+    }
+    stackingChanged_ = false;
+    if (repaintWhole_) change = wholeFrame();
+    repaintWhole_ = false;
     mapped_ = true;
     paint(change);
     flush();
@@ -98,15 +105,29 @@ class X11Presenter : public Presenter {
     if (!window_) return;
     dragging_ = false;
     mapped_ = false;
+    hiddenReported_ = false;
+    panelAbove_ = 0;
     XUnmapWindow(display_, window_);
+    if (sentinel_) sentinel_->hide();
     flush();
   }
 
   void frameChanged() override {
     if (!window_) return;
     const Rect& f = panel_->frame();
-    XMoveResizeWindow(display_, window_, toPixels(f.x), toPixels(screenHeight() - f.y - f.height),
-                      sizeInPixels(f.width), sizeInPixels(f.height));
+    unsigned width = sizeInPixels(f.width);
+    unsigned height = sizeInPixels(f.height);
+    int x = toPixels(f.x);
+    int y = toPixels(screenHeight() - f.y - f.height);
+    XMoveResizeWindow(display_, window_, x, y, width, height);
+    if (sentinel_ && (x != windowX_ || y != windowY_)) sentinel_->moveTo(x, y);
+    windowX_ = x;
+    windowY_ = y;
+    if (width != windowWidth_ || height != windowHeight_) {
+      windowWidth_ = width;
+      windowHeight_ = height;
+      cutToOutline();
+    }
     flush();
   }
 
@@ -150,6 +171,11 @@ class X11Presenter : public Presenter {
     int eventBase = 0;
     int errorBase = 0;
     hasShape_ = XShapeQueryExtension(display_, &eventBase, &errorBase);
+    // xrdb changes the resources (Xft.dpi) on the root window; windows mapped or restacked there
+    // may cover the panel.
+    XSelectInput(display_, RootWindow(display_, screen_), PropertyChangeMask | SubstructureNotifyMask);
+    compositorPresence_.emplace(display_, screen_);
+    peerMark_ = XInternAtom(display_, kKeptMark, False);
     scale_ = readDisplayScale(display_);
     screenFrame_ = Rect{0, 0, DisplayWidth(display_, screen_) / scale_, screenHeight()};
     events_.emplace(display_, [this](XEvent& event) { handle(event); });
@@ -159,6 +185,8 @@ class X11Presenter : public Presenter {
   void disconnect() {
     if (!display_) return;
     events_.reset();
+    if (lost_ && sentinel_) sentinel_->forget();
+    sentinel_.reset();
     if (!lost_) {
       if (gc_) XFreeGC(display_, gc_);
       if (window_) XDestroyWindow(display_, window_);
@@ -173,6 +201,9 @@ class X11Presenter : public Presenter {
     colormap_ = 0;
     dragging_ = false;
     mapped_ = false;
+    hiddenReported_ = false;
+    windowWidth_ = windowHeight_ = 0;
+    compositorPresence_.reset();
   }
 
   void flush() {
@@ -245,11 +276,13 @@ class X11Presenter : public Presenter {
     attributes.colormap = colormap_;
     attributes.border_pixel = 0;
     attributes.background_pixel = 0;
-    attributes.event_mask =
-        ExposureMask | ButtonPressMask | ButtonReleaseMask | Button1MotionMask | StructureNotifyMask;
+    attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | Button1MotionMask |
+                            StructureNotifyMask | VisibilityChangeMask;
     const Rect& f = panel_->frame();
-    window_ = XCreateWindow(display_, root, toPixels(f.x), toPixels(screenHeight() - f.y - f.height),
-                            sizeInPixels(f.width), sizeInPixels(f.height), 0, depth, InputOutput, visual,
+    windowWidth_ = sizeInPixels(f.width);
+    windowHeight_ = sizeInPixels(f.height);
+    window_ = XCreateWindow(display_, root, toPixels(f.x), toPixels(screenHeight() - f.y - f.height), windowWidth_,
+                            windowHeight_, 0, depth, InputOutput, visual,
                             CWOverrideRedirect | CWColormap | CWBorderPixel | CWBackPixel | CWEventMask, &attributes);
     depth_ = depth;
     visual_ = visual;
@@ -263,7 +296,106 @@ class X11Presenter : public Presenter {
     hints.input = False;
     XSetWMHints(display_, window_, &hints);
     mouseHandlingChanged();
+    cutToOutline();
+    // The server composites a window of another depth itself, and tells it nothing of what covers
+    // it: a sentinel of the root's depth below its corner pixel, which the rounded cut leaves out,
+    // does.
+    if (depth != DefaultDepth(display_, screen_) && hasShape_) {
+      sentinel_.emplace(display_, screen_, peerMark_);
+      windowX_ = toPixels(f.x);
+      windowY_ = toPixels(screenHeight() - f.y - f.height);
+      sentinel_->moveTo(windowX_, windowY_);
+    }
     flush();
+  }
+
+  // Without a compositing manager the window's transparent pixels show black: the window is cut
+  // to the glass's rounded outline instead. With one, the glass's own alpha rounds the corners.
+  void cutToOutline() {
+    if (!window_ || !hasShape_) return;
+    if (composited()) {
+      XShapeCombineMask(display_, window_, ShapeBounding, 0, 0, None, ShapeSet);
+      // Every window counts as unobscured then; the sentinel would only show a stale pixel.
+      if (sentinel_) sentinel_->hide();
+      visibility_ = kVisibilityUnknown;
+      return;
+    }
+    double radius = 0;
+    if (panel_->contentView() && panel_->contentView()->layer()) radius = panel_->contentView()->layer()->cornerRadius;
+    std::vector<XRectangle> rects;
+    for (const PixelRect& r :
+         roundedOutline(static_cast<int>(windowWidth_), static_cast<int>(windowHeight_), radius * scale_)) {
+      rects.push_back({static_cast<short>(r.x), static_cast<short>(r.y), static_cast<unsigned short>(r.width),
+                       static_cast<unsigned short>(r.height)});
+    }
+    XShapeCombineRectangles(display_, window_, ShapeBounding, 0, 0, rects.data(), static_cast<int>(rects.size()),
+                            ShapeSet, YXBanded);
+    if (sentinel_ && mapped_) followWithSentinel();
+  }
+
+  // The panel mapped and on top of the stacking, and yet nothing of it on screen: something
+  // outside the root's children (the Composite overlay window) lies over it. Told once per
+  // stretch of being hidden; it stays mapped, so it shows again by itself when uncovered.
+  // A locker restacking its windows leaves the panel covered for a moment, until the keeper has
+  // raised it again: only a panel still hidden after a short while counts.
+  void checkHidden() {
+    if (hiddenNow()) {
+      if (!hiddenReported_ && !hiddenTimer_) {
+        hiddenTimer_ = g_timeout_add(static_cast<guint>(kHiddenFor.count()), &X11Presenter::confirmHidden, this);
+      }
+    } else {
+      hiddenReported_ = false;
+    }
+  }
+
+  bool hiddenNow() {
+    bool hidden = mapped_ && visibility_ == VisibilityFullyObscured && nothingShownAbove(display_, window_, peerMark_);
+    return hidden && !lost_;
+  }
+
+  static gboolean confirmHidden(gpointer self) {
+    auto* presenter = static_cast<X11Presenter*>(self);
+    presenter->hiddenTimer_ = 0;
+    if (!presenter->display_ || presenter->lost_) return G_SOURCE_REMOVE;
+    if (presenter->sentinel_ && presenter->mapped_ && !presenter->composited()) presenter->followWithSentinel();
+    if (presenter->hiddenNow() && !presenter->hiddenReported_ && presenter->panel_->didHide) {
+      presenter->hiddenReported_ = true;
+      presenter->panel_->didHide();
+    }
+    return G_SOURCE_REMOVE;
+  }
+
+  // Puts the sentinel back below the panel and takes what the server says of it there, before
+  // anything is judged from its visibility (which still tells of its old place until then).
+  void followWithSentinel() {
+    sentinel_->showBelow(window_);
+    XSync(display_, False);
+    XEvent event;
+    while (!lost_ && XCheckTypedWindowEvent(display_, sentinel_->window(), VisibilityNotify, &event)) {
+      visibility_ = event.xvisibility.state;
+    }
+  }
+
+  bool composited() const { return compositorPresence_ && compositorPresence_->present(); }
+
+  // Another client's window mapped or restacked among the root's children: it may be above.
+  void noteStacking(Window eventWindow, Window changed) {
+    Window root = RootWindow(display_, screen_);
+    if (eventWindow == root && changed != window_ && !(sentinel_ && changed == sentinel_->window())) {
+      stackingChanged_ = true;
+      othersRestacked_ = true;
+    }
+  }
+
+  // Xft.dpi changed (xrdb): the window is drawn at the new scale, at the same place in points.
+  void resourcesChanged() {
+    double scale = readDisplayScale(display_);
+    if (lost_ || scale == scale_) return;
+    scale_ = scale;
+    screenFrame_ = Rect{0, 0, DisplayWidth(display_, screen_) / scale_, screenHeight()};
+    repaintWhole_ = true;
+    frameChanged();
+    if (panel_ && panel_->screenChanged) panel_->screenChanged();
   }
 
   void paint(const PixelRect& area) {
@@ -298,7 +430,31 @@ class X11Presenter : public Presenter {
         // Another client (the stack keeper giving up, say) took the panel off the screen.
         if (unmappedByAnother(event.xunmap) && panel_->didLeaveScreen) panel_->didLeaveScreen();
         break;
-      default: break;
+      case VisibilityNotify:
+        if (event.xvisibility.window != (sentinel_ ? sentinel_->window() : window_)) break;
+        visibility_ = event.xvisibility.state;
+        checkHidden();
+        break;
+      case MapNotify:
+      case CirculateNotify: noteStacking(event.xany.window, event.xmap.window); break;
+      case ConfigureNotify:
+        noteStacking(event.xconfigure.event, event.xconfigure.window);
+        if (event.xconfigure.event != window_) break;
+        // Restacked (by the keeper, say): the sentinel follows, and the panel may be on top now
+        // and still unseen. A pass's move or resize to where the panel is, with no other window
+        // restacked since, changes nothing of that.
+        if (event.xconfigure.above == panelAbove_ && !othersRestacked_) break;
+        panelAbove_ = event.xconfigure.above;
+        othersRestacked_ = false;
+        if (sentinel_ && mapped_ && !composited()) followWithSentinel();
+        if (visibility_ == VisibilityFullyObscured) checkHidden();
+        break;
+      case PropertyNotify:
+        if (event.xproperty.atom == XA_RESOURCE_MANAGER) resourcesChanged();
+        break;
+      default:
+        if (compositorPresence_ && compositorPresence_->handle(event)) cutToOutline();
+        break;
     }
   }
 
@@ -345,6 +501,21 @@ class X11Presenter : public Presenter {
   Window lastWindow_ = 0;            // the window of the lost connection
   unsigned long lastMapSerial_ = 0;  // the request that last mapped the panel
   bool hasShape_ = false;
+  std::optional<CompositorPresence> compositorPresence_;
+  Atom peerMark_ = None;
+  int visibility_ = kVisibilityUnknown;  // the last VisibilityNotify state of the panel (or its sentinel)
+  bool hiddenReported_ = false;          // didHide ran and the panel has not been seen since
+  bool stackingChanged_ = false;         // another window was mapped or restacked since the panel was raised
+  std::optional<CoverSentinel> sentinel_;
+  bool repaintWhole_ = false;  // the scale changed: the next showing paints every pixel
+  unsigned windowWidth_ = 0;   // the window's size in pixels, as last asked for
+  unsigned windowHeight_ = 0;
+  int windowX_ = 0;  // and its place
+  int windowY_ = 0;
+  Window panelAbove_ = 0;  // the sibling the panel was last stacked right above
+  bool othersRestacked_ = false;
+  guint hiddenTimer_ =
+      0;  // confirms that the panel stays hidden  // another window was mapped or restacked since the sentinel followed
   std::optional<X11EventSource> events_;
   Panel* panel_ = nullptr;
   Window window_ = 0;
