@@ -131,7 +131,10 @@ class Nudging(unittest.TestCase):
         host = self.desktop.start_host()
         self.addCleanup(host.stop)
         lrc = os.path.join(os.path.dirname(self.desktop.media), "glass harbour.lrc")
-        said = wait_until(lambda: (r := self.desktop.run_host("--offset", "+200")).returncode == 0 and r.stdout,
+        # The host answers on the bus before its first snapshot may have come ("nothing is playing",
+        # which changes nothing): ask until it follows the track.
+        said = wait_until(lambda: (r := self.desktop.run_host("--offset", "+200")).returncode == 0
+                          and r.stdout.strip() not in ("", "nothing is playing") and r.stdout,
                           "the host to answer --offset", timeout=WAIT_S)
         self.assertEqual(said.strip(), f"offset +200 ms for {lrc}")
         said = self.desktop.run_host("--offset", "-150").stdout
