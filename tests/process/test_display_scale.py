@@ -30,7 +30,7 @@ class DisplayScaleTest(unittest.TestCase):
         self.addCleanup(stop_process, keeper)
         wait_until(lambda: "Event Tester" in subprocess.run(["xwininfo", "-root", "-children"], env=self.desktop.env,
                                                             capture_output=True, text=True, timeout=5).stdout,
-                   "a client to hold the X server")
+                   "a client to hold the X server", timeout=20)
         self.set_dpi(self.DPI_AT_START)
         self.overlay, _ = self.desktop.start_overlay()
         self.addCleanup(self.overlay.stop)
