@@ -21,13 +21,7 @@ import harness  # noqa: E402
 from gnome_lock_screen import SCREEN, karaoke_state  # noqa: E402
 from pyfixtures.desktop import Desktop  # noqa: E402
 from pyfixtures.gnome_shell import GnomeShell  # noqa: E402
-from pyfixtures.processes import stop_process  # noqa: E402
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+from pyfixtures.processes import cpu_seconds, stop_process  # noqa: E402
 
 
 def descendant(pid, name):

@@ -23,15 +23,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "process"))
 import harness  # noqa: E402
 from overlay_desktop import OverlayDesktop  # noqa: E402
+from pyfixtures.processes import cpu_seconds  # noqa: E402
 from pyfixtures.waiting import wait_until  # noqa: E402
 
 WORDS = ["Golden ", "hour ", "over ", "the ", "harbour, ", "lights ", "on ", "the ", "water"]
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def jpeg_artwork(side=600):

@@ -18,14 +18,8 @@ sys.path[:0] = [os.path.join(HERE, "..", "tests", "process"), os.path.join(HERE,
 import harness  # noqa: E402
 from overlay_desktop import OverlayDesktop  # noqa: E402
 from pyfixtures.layout import private_library  # noqa: E402
-from pyfixtures.processes import stop_process  # noqa: E402
+from pyfixtures.processes import cpu_seconds, stop_process  # noqa: E402
 from pyfixtures.waiting import wait_until  # noqa: E402
-
-
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def measure(install_dir, seconds):

@@ -12,16 +12,16 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path[:0] = [os.path.join(HERE, "..", "tests", "process"), os.path.join(HERE, "..", "tests")]
 import harness  # noqa: E402
 import test_lockers  # noqa: E402
+from pyfixtures import processes  # noqa: E402
 from pyfixtures.waiting import wait_until  # noqa: E402
 
 
 def cpu_seconds(pid):
+    """A process that has already ended counts as having used nothing more."""
     try:
-        with open(f"/proc/{pid}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
+        return processes.cpu_seconds(pid)
     except FileNotFoundError:
         return 0.0
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def group_cpu(pgid):
