@@ -165,6 +165,17 @@ class HostDesktop(Desktop):
     def position_ms(self):
         return int(self._player_property("Position")) / 1000
 
+    def follow(self, host, seconds):
+        """The state lines `host` writes for `seconds`, each with mpv's position when it arrived."""
+        seen = []
+        deadline = time.monotonic() + seconds
+        while (left := deadline - time.monotonic()) > 0:
+            got = host.read_line(left)
+            if got:
+                arrived, state = got
+                seen.append((self.position_ms() - (time.monotonic() - arrived) * 1000, state))
+        return seen
+
     def player(self, method, *args):
         player = self.session_bus.get_object(self.mpv, MPRIS_PATH)
         getattr(player, method)(*args, dbus_interface=PLAYER, timeout=2)

@@ -39,17 +39,6 @@ class PrintMode(unittest.TestCase):
         self.addCleanup(host.stop)
         return host
 
-    def follow(self, host, seconds):
-        """The lines of `seconds`, each with mpv's position when it arrived."""
-        seen = []
-        deadline = time.monotonic() + seconds
-        while (left := deadline - time.monotonic()) > 0:
-            got = host.read_line(left)
-            if got:
-                arrived, state = got
-                seen.append((self.desktop.position_ms() - (time.monotonic() - arrived) * 1000, state))
-        return seen
-
     def assert_follows(self, seen):
         for position, state in seen:
             shown = step_of(state)
@@ -60,7 +49,7 @@ class PrintMode(unittest.TestCase):
 
     def test_state_lines_follow_the_lyrics_as_mpv_plays(self):
         host = self.start_host()
-        seen = self.follow(host, 6)
+        seen = self.desktop.follow(host, 6)
         self.assertGreaterEqual(len(seen), 10, "the words did not move along")
         self.assert_follows(seen[1:])  # the first line is the state at start, between two changes
         lines = {state["line"] for _, state in seen}
@@ -83,7 +72,7 @@ class PrintMode(unittest.TestCase):
         self.desktop.seek_to(10)
         wait_until(lambda: (got := host.read_line(0.5)) and step_of(got[1]) < step_at(30000),
                    "the host to follow the seek backwards", timeout=4)
-        self.assert_follows(self.follow(host, 2))
+        self.assert_follows(self.desktop.follow(host, 2))
 
         self.desktop.player("Pause")
         self.addCleanup(self.desktop.player, "Play")
@@ -103,7 +92,7 @@ class PrintMode(unittest.TestCase):
         os.kill(self.desktop.session_pid, signal.SIGCONT)
         self.assertGreaterEqual(len(seen), 10, "the words stopped moving")
         self.assert_follows(seen)
-        self.assert_follows(self.follow(host, 3))
+        self.assert_follows(self.desktop.follow(host, 3))
         host.proc.send_signal(signal.SIGTERM)
         self.assertEqual(host.proc.wait(timeout=10), 0)
         self.assertEqual(host.stderr_text().count("the now-playing snapshot failed"), 1, "said once")

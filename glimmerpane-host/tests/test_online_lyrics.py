@@ -93,13 +93,7 @@ class OnlineLyrics(unittest.TestCase):
     def assert_follows(self, host, seconds):
         """The lines of `seconds` show, each when it arrives, what mpv plays then (give or take
         one step: mpv's position is read a little after the line)."""
-        seen = []
-        deadline = time.monotonic() + seconds
-        while (left := deadline - time.monotonic()) > 0:
-            got = host.read_line(left)
-            if got:
-                arrived, state = got
-                seen.append((self.desktop.position_ms() - (time.monotonic() - arrived) * 1000, state))
+        seen = self.desktop.follow(host, seconds)
         self.assertGreaterEqual(len(seen), 3, "the words did not move along")
         for position, state in seen:
             shown = step_of(state)
