@@ -5,7 +5,6 @@ import subprocess
 import unittest
 
 from overlay_desktop import OverlayDesktop
-from pyfixtures.processes import stop_process
 from pyfixtures.waiting import wait_until
 
 SCALE = 2
@@ -23,14 +22,6 @@ class DisplayScaleTest(unittest.TestCase):
     def setUp(self):
         self.desktop = OverlayDesktop(screen=SCREEN)
         self.addCleanup(self.desktop.stop)
-        # The X server resets, dropping its resources, when its last client leaves: a client stays
-        # connected (its window in the far corner) while xrdb sets them and the overlay starts.
-        keeper = subprocess.Popen(["xev", "-geometry", "10x10+0+0"], env=self.desktop.env,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(stop_process, keeper)
-        wait_until(lambda: "Event Tester" in subprocess.run(["xwininfo", "-root", "-children"], env=self.desktop.env,
-                                                            capture_output=True, text=True, timeout=5).stdout,
-                   "a client to hold the X server", timeout=20)
         self.set_dpi(self.DPI_AT_START)
         self.overlay, _ = self.desktop.start_overlay()
         self.addCleanup(self.overlay.stop)

@@ -46,7 +46,10 @@ class Xvfb:
         read_end, write_end = os.pipe()
         self.proc = subprocess.Popen(
             ["Xvfb", *display_argument, "-displayfd", str(write_end), "-screen", "0",
-             f"{self.screen[0]}x{self.screen[1]}x24", "-nolisten", "tcp"],
+             f"{self.screen[0]}x{self.screen[1]}x24", "-nolisten", "tcp",
+             # A real session always has clients; without this the server resets (dropping its
+             # resources, Xft.dpi among them) whenever its last client leaves.
+             "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         try:
