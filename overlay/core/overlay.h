@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -51,13 +52,14 @@ struct Overlay {
   bool lockErrorSent = false;                       // the error event went out during this lock
   nlohmann::json state = nlohmann::json::object();  // the host's last state object
   std::string artwork;                              // the artwork text last taken from the state
-  std::string artworkShown;                         // the artwork text `artworkPixels` was decoded from
-  Image artworkPixels;                              // the artwork shown now, which `art` shows smaller when large
-  std::unique_ptr<BackgroundWork> background = std::make_unique<InlineWork>();  // decodes artwork off the main thread
-  bool placing = false;               // a render pass is moving the panel, not the user
-  TimePoint dragUntil = distantPast;  // end of the protection of a dragged position
-  std::unique_ptr<Timer> moveTimer;   // reports the position once the drags stop
-  std::string spacesLibraryPath;      // the spaces library, next to the executable
+  std::string artworkShown;                         // the artwork text `art`'s picture was decoded from
+  std::optional<Color> artworkAverage;              // the average colour of that artwork, sampled on the worker
+  std::unique_ptr<BackgroundWork> background =
+      std::make_unique<InlineWork>();  // decodes and samples artwork off the main thread
+  bool placing = false;                // a render pass is moving the panel, not the user
+  TimePoint dragUntil = distantPast;   // end of the protection of a dragged position
+  std::unique_ptr<Timer> moveTimer;    // reports the position once the drags stop
+  std::string spacesLibraryPath;       // the spaces library, next to the executable
 };
 
 }  // namespace gp

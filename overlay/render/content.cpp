@@ -9,6 +9,7 @@
 #include "platform/images/image_decoder.h"
 #include "platform/images/image_halving.h"
 #include "render/render_pass.h"
+#include "theme/artwork_colors.h"
 #include "theme/lock_theme.h"
 
 namespace gp {
@@ -75,14 +76,16 @@ void takeArtwork(Overlay& overlay) {
     auto bytes = decodeBase64(*wanted);
     Image pixels = bytes ? decodeImage(*bytes) : nullptr;
     bytes.reset();
-    Image picture = halvedDownTo(pixels, kArtworkPictureSide);
-    return [&overlay, wanted, pixels = std::move(pixels), picture = std::move(picture)]() mutable {
+    // The full-size pixels end here: the main thread gets the smaller picture and the colour.
+    ThemeArtwork look = themeArtworkOf(pixels, halvedDownTo(pixels, kArtworkPictureSide));
+    pixels.reset();
+    return [&overlay, wanted, look = std::move(look)]() mutable {
       if (*wanted != overlay.artwork) return;
       // No picture before and none now: nothing to draw again.
-      const bool unchanged = !pixels && !overlay.artworkPixels;
+      const bool unchanged = !look.picture && !overlay.art.image;
       overlay.artworkShown = *wanted;
-      overlay.artworkPixels = std::move(pixels);
-      overlay.art.image = std::move(picture);
+      overlay.artworkAverage = look.average;
+      overlay.art.image = std::move(look.picture);
       if (!takingArtwork && !unchanged) render(overlay);
     };
   });
@@ -146,7 +149,7 @@ void layOutContent(Overlay& overlay, const PassValues& pass, Size size) {
 
   // Theme and text colours.
   LockTheme& theme = themeOf(overlay);
-  theme.apply(appearance, overlay.artworkPixels, overlay.artworkShown, {0, 0, W, H}, overlay.art.image);
+  theme.apply(appearance, ThemeArtwork{overlay.art.image, overlay.artworkAverage}, overlay.artworkShown, {0, 0, W, H});
   const Color& foreground = theme.foreground();
   overlay.title.textColor = foreground;
   overlay.lyric.textColor = foreground;

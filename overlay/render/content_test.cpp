@@ -1,6 +1,9 @@
 #include "render/content.h"
 
+#include "platform/base/base64.h"
+#include "platform/images/image_decoder.h"
 #include "render/render_fixture.h"
+#include "theme/artwork_colors.h"
 #include "theme/lock_theme.h"
 
 namespace gp {
@@ -265,6 +268,28 @@ TEST_F(Content, ArtworkIsDecodedOffThePassAndTheNewestWins) {
   EXPECT_EQ(overlay->art.image->width, 2);
   // The theme keys its picture by the artwork it shows, so it repaints when the picture comes.
   EXPECT_EQ(overlay->artworkShown, other.get<std::string>());
+}
+
+// The artwork's colours are sampled with its decoding, on the worker: a pass before the work is
+// done keeps the default colours, and the one the work asks for uses the artwork's.
+TEST_F(Content, ArtworkColoursArriveWithThePicture) {
+  auto held = std::make_unique<HeldWork>();
+  HeldWork& work = *held;
+  overlay->background = std::move(held);
+  const auto bytes = decodeBase64(kPng);
+  ASSERT_TRUE(bytes);
+  const auto average = averageArtworkColor(*decodeImage(*bytes));
+  ASSERT_TRUE(average);
+
+  send({{"preview", true}, {"visible", true}, {"artwork", kPng}, {"appearance", {{"background", "colours"}}}});
+  ASSERT_TRUE(overlay->theme);
+  const auto& colors = overlay->theme->gradientLayer().colors;
+  ASSERT_TRUE(colors);
+  EXPECT_EQ(colors->size(), 3u);  // the default stops meanwhile
+  work.finish(0);
+  ASSERT_TRUE(colors);
+  ASSERT_EQ(colors->size(), 2u);
+  EXPECT_EQ(colors->front(), Color::sRGB(0.65 * average->red, 0.65 * average->green, 0.65 * average->blue));
 }
 
 TEST_F(Content, GlassBorderFollowsTheForeground) {

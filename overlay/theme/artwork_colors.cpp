@@ -37,4 +37,9 @@ std::optional<Color> averageArtworkColor(const Bitmap& bitmap) {
   return Color::sRGB(red / count, green / count, blue / count);
 }
 
+ThemeArtwork themeArtworkOf(const Image& image, const Image& picture) {
+  if (!image || image->width <= 0 || image->height <= 0) return {};
+  return {picture ? picture : image, averageArtworkColor(*image)};
+}
+
 }  // namespace gp

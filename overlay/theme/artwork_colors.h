@@ -23,4 +23,15 @@ void forEachSampledPixel(int width, int height, Visit&& visit) {
 // neither too dark nor too light; none when no pixel counts.
 std::optional<Color> averageArtworkColor(const Bitmap& bitmap);
 
+// An artwork as the theme uses it, made where the artwork is decoded so that drawing never
+// samples a large image: the picture shown (a smaller copy when the artwork is large) and the
+// average colour of the artwork itself.
+struct ThemeArtwork {
+  Image picture;
+  std::optional<Color> average;
+};
+
+// Samples `image` on the caller's thread; the picture is `picture` when given, else the image.
+ThemeArtwork themeArtworkOf(const Image& image, const Image& picture = nullptr);
+
 }  // namespace gp

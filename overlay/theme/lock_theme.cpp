@@ -50,8 +50,8 @@ LockTheme::LockTheme(View& view)
   }
 }
 
-void LockTheme::apply(const nlohmann::json& appearance, const Image& image, const std::string& imageKey,
-                      const Rect& bounds, const Image& picture) {
+void LockTheme::apply(const nlohmann::json& appearance, const ThemeArtwork& artwork, const std::string& imageKey,
+                      const Rect& bounds) {
   Transaction::begin();
   Transaction::setDisableActions(true);
   gradient_->frame = bounds;
@@ -59,12 +59,11 @@ void LockTheme::apply(const nlohmann::json& appearance, const Image& image, cons
   // The blurred artwork overhangs the view so that its soft edges fall outside the glass.
   const bool art = stringOr(appearance, "background") == "art";
   picture_->frame = art ? bounds.insetBy(-0.1 * bounds.width, -0.1 * bounds.height) : bounds;
-  if (signature_.update(canonicalJson(appearance), imageKey, bounds.width))
-    recompute(appearance, image, picture ? picture : image);
+  if (signature_.update(canonicalJson(appearance), imageKey, bounds.width)) recompute(appearance, artwork);
   Transaction::commit();
 }
 
-void LockTheme::recompute(const nlohmann::json& appearance, const Image& image, const Image& picture) {
+void LockTheme::recompute(const nlohmann::json& appearance, const ThemeArtwork& artwork) {
   const auto dim = numberOf(appearance, "backgroundDim");
   picture_->contents.reset();
   picture_->contentsBlur = 0;
@@ -97,7 +96,8 @@ void LockTheme::recompute(const nlohmann::json& appearance, const Image& image, 
     return;
   }
 
-  if (!image || image->width <= 0 || image->height <= 0) return;
+  const Image& picture = artwork.picture;
+  if (!picture || picture->width <= 0 || picture->height <= 0) return;
 
   if (mode == "art") {
     const double radius = std::max(numberOf(appearance, "backgroundBlur").value_or(kDefaultBlurRadius), 0.0);
@@ -105,7 +105,7 @@ void LockTheme::recompute(const nlohmann::json& appearance, const Image& image, 
     picture_->contents = picture;
     picture_->contentsBlur = artBlurSigma(picture->width, radius);
   } else if (mode == "colours") {
-    const auto average = averageArtworkColor(*image);
+    const auto& average = artwork.average;
     if (!average) return;
     gradient_->locations = std::vector<double>{0, 0.8};
     gradient_->colors =

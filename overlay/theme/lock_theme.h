@@ -10,6 +10,7 @@
 #include "platform/base/image.h"
 #include "platform/drawing/layer.h"
 #include "platform/drawing/view.h"
+#include "theme/artwork_colors.h"
 #include "theme/change_key.h"
 
 namespace gp {
@@ -23,10 +24,15 @@ class LockTheme {
   LockTheme(const LockTheme&) = delete;
   LockTheme& operator=(const LockTheme&) = delete;
 
-  // `picture`, when given, is a smaller copy of `image` for the artwork picture; the colours are
-  // always sampled from `image` itself.
+  // `imageKey` names the artwork: the work that depends on it is done again only when it changes.
+  void apply(const nlohmann::json& appearance, const ThemeArtwork& artwork, const std::string& imageKey,
+             const Rect& bounds);
+  // The same for an artwork sampled here: `picture`, when given, is a smaller copy of `image` for
+  // the artwork picture; the colours are always sampled from `image` itself.
   void apply(const nlohmann::json& appearance, const Image& image, const std::string& imageKey, const Rect& bounds,
-             const Image& picture = nullptr);
+             const Image& picture = nullptr) {
+    apply(appearance, themeArtworkOf(image, picture), imageKey, bounds);
+  }
   Color highlight(const nlohmann::json& appearance, const Rect& bounds);
 
   const Color& foreground() const { return foreground_; }
@@ -41,7 +47,7 @@ class LockTheme {
   std::shared_ptr<GradientLayer> gradient_;
   std::shared_ptr<Layer> picture_;
   std::shared_ptr<GradientLayer> scrim_;
-  void recompute(const nlohmann::json& appearance, const Image& image, const Image& picture);
+  void recompute(const nlohmann::json& appearance, const ThemeArtwork& artwork);
 
   ChangeKey signature_;
   Color foreground_ = Color::white();
