@@ -52,8 +52,11 @@ struct Overlay {
   bool lockErrorSent = false;                       // the error event went out during this lock
   nlohmann::json state = nlohmann::json::object();  // the host's last state object
   std::string artwork;                              // the artwork text last taken from the state
+  std::optional<double> artworkBlurRadius;          // the art background's blur radius last taken from the state
   std::string artworkShown;                         // the artwork text `art`'s picture was decoded from
   std::optional<Color> artworkAverage;              // the average colour of that artwork, sampled on the worker
+  Image artworkBlurred;                             // its picture blurred for the art background, on the worker
+  unsigned long artworkLooks = 0;                   // counts the looks the worker made, so the theme sees each
   std::unique_ptr<BackgroundWork> background =
       std::make_unique<InlineWork>();  // decodes and samples artwork off the main thread
   bool placing = false;                // a render pass is moving the panel, not the user

@@ -62,33 +62,55 @@ constexpr int kArtworkPictureSide = 1024;
 // no pass of its own, the running one draws it.
 bool takingArtwork = false;
 
-// The artwork text is decoded only when it changes, on the worker; a text that fails is not tried
-// again until it changes, since it is remembered before decoding. Until the new picture is ready
-// the panel keeps the previous one; once it is, the newest state is drawn again. A result whose
-// text is no longer the state's is dropped.
-void takeArtwork(Overlay& overlay) {
+// The artwork's look is made on the worker: its text is decoded, halved and sampled only when it
+// changes, and its picture blurred again only when the art background's radius changes too. A
+// text that fails is not tried again until it changes, since it is remembered before decoding.
+// Until the new look is ready the panel keeps the previous one; once it is, the newest state is
+// drawn again. A result for a text or radius that is no longer the state's is dropped.
+void takeArtwork(Overlay& overlay, std::optional<double> blurRadius) {
   std::string_view text = stringOr(overlay.state, "artwork");
-  if (text == overlay.artwork) return;
+  if (text == overlay.artwork && blurRadius == overlay.artworkBlurRadius) return;
+  const bool decoded = text == overlay.artworkShown && text == overlay.artwork;
   overlay.artwork = text;
+  overlay.artworkBlurRadius = blurRadius;
   auto wanted = std::make_shared<const std::string>(text);
+  auto accepted = [&overlay, wanted, blurRadius] {
+    return *wanted == overlay.artwork && blurRadius == overlay.artworkBlurRadius;
+  };
   takingArtwork = true;
-  overlay.background->submit([&overlay, wanted]() -> std::function<void()> {
-    auto bytes = decodeBase64(*wanted);
-    Image pixels = bytes ? decodeImage(*bytes) : nullptr;
-    bytes.reset();
-    // The full-size pixels end here: the main thread gets the smaller picture and the colour.
-    ThemeArtwork look = themeArtworkOf(pixels, halvedDownTo(pixels, kArtworkPictureSide));
-    pixels.reset();
-    return [&overlay, wanted, look = std::move(look)]() mutable {
-      if (*wanted != overlay.artwork) return;
-      // No picture before and none now: nothing to draw again.
-      const bool unchanged = !look.picture && !overlay.art.image;
-      overlay.artworkShown = *wanted;
-      overlay.artworkAverage = look.average;
-      overlay.art.image = std::move(look.picture);
-      if (!takingArtwork && !unchanged) render(overlay);
-    };
-  });
+  if (decoded) {
+    // Only the radius changed: the picture shown now is blurred again.
+    overlay.background->submit(
+        [&overlay, picture = overlay.art.image, blurRadius, accepted]() -> std::function<void()> {
+          Image blurred = blurRadius ? blurredArtPicture(picture, *blurRadius) : nullptr;
+          return [&overlay, blurred = std::move(blurred), accepted]() mutable {
+            if (!accepted()) return;
+            overlay.artworkBlurred = std::move(blurred);
+            ++overlay.artworkLooks;
+            if (!takingArtwork) render(overlay);
+          };
+        });
+  } else {
+    overlay.background->submit([&overlay, wanted, blurRadius, accepted]() -> std::function<void()> {
+      auto bytes = decodeBase64(*wanted);
+      Image pixels = bytes ? decodeImage(*bytes) : nullptr;
+      bytes.reset();
+      // The full-size pixels end here: the main thread gets the smaller picture and what is made of it.
+      ThemeArtwork look = themeArtworkOf(pixels, halvedDownTo(pixels, kArtworkPictureSide), blurRadius);
+      pixels.reset();
+      return [&overlay, wanted, look = std::move(look), accepted]() mutable {
+        if (!accepted()) return;
+        // No picture before and none now: nothing to draw again.
+        const bool unchanged = !look.picture && !overlay.art.image;
+        overlay.artworkShown = *wanted;
+        overlay.artworkAverage = look.average;
+        overlay.artworkBlurred = std::move(look.blurred);
+        overlay.art.image = std::move(look.picture);
+        ++overlay.artworkLooks;
+        if (!takingArtwork && !unchanged) render(overlay);
+      };
+    });
+  }
   takingArtwork = false;
 }
 
@@ -135,7 +157,7 @@ void fillContent(Overlay& overlay, const PassValues& pass) {
   overlay.lyric.setHidden(pass.lineEmpty());
 
   // Decoded whatever showTrack says: the theme uses the image even when the track is hidden.
-  takeArtwork(overlay);
+  takeArtwork(overlay, artBlurRadius(appearanceOf(overlay.state)));
 
   bool disc = pass.showTrack && pass.vinyl;
   overlay.vinyl.setHidden(!disc);
@@ -149,7 +171,10 @@ void layOutContent(Overlay& overlay, const PassValues& pass, Size size) {
 
   // Theme and text colours.
   LockTheme& theme = themeOf(overlay);
-  theme.apply(appearance, ThemeArtwork{overlay.art.image, overlay.artworkAverage}, overlay.artworkShown, {0, 0, W, H});
+  theme.apply(
+      appearance,
+      ThemeArtwork{overlay.art.image, overlay.artworkAverage, overlay.artworkBlurred, overlay.artworkBlurRadius},
+      std::to_string(overlay.artworkLooks), {0, 0, W, H});
   const Color& foreground = theme.foreground();
   overlay.title.textColor = foreground;
   overlay.lyric.textColor = foreground;

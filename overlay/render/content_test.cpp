@@ -1,7 +1,12 @@
 #include "render/content.h"
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
 #include "platform/base/base64.h"
 #include "platform/images/image_decoder.h"
+#include "platform/images/png_writer.h"
 #include "render/render_fixture.h"
 #include "theme/artwork_colors.h"
 #include "theme/lock_theme.h"
@@ -290,6 +295,60 @@ TEST_F(Content, ArtworkColoursArriveWithThePicture) {
   ASSERT_TRUE(colors);
   ASSERT_EQ(colors->size(), 2u);
   EXPECT_EQ(colors->front(), Color::sRGB(0.65 * average->red, 0.65 * average->green, 0.65 * average->blue));
+}
+
+// A 64 x 64 PNG, left half red and right half blue, as an artwork text.
+std::string twoColourPng() {
+  Bitmap bitmap(64, 64);
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) bitmap.at(x, y) = x < 32 ? 0xFFFF0000u : 0xFF0000FFu;
+  }
+  const std::string path = testing::TempDir() + "/two_colour.png";
+  EXPECT_TRUE(writePng(bitmap, path));
+  std::ifstream file(path, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::remove(path.c_str());
+  return encodeBase64(bytes);
+}
+
+// The art background's picture is blurred on the worker with the artwork. A new radius blurs the
+// picture shown again there, without decoding it again, and the previous blurred picture stays
+// meanwhile; a result for a radius that is no longer the state's is dropped.
+TEST_F(Content, ArtBlurIsMadeOnTheWorkerAndANewRadiusKeepsThePreviousMeanwhile) {
+  auto held = std::make_unique<HeldWork>();
+  HeldWork& work = *held;
+  overlay->background = std::move(held);
+  const std::string png = twoColourPng();
+  auto art = [&](double radius) {
+    return json{{"preview", true},
+                {"visible", true},
+                {"artwork", png},
+                {"appearance", {{"background", "art"}, {"backgroundBlur", radius}}}};
+  };
+  auto blurred = [&](double radius) { return blurredArtPicture(overlay->art.image, radius)->pixels; };
+
+  send(art(520));
+  ASSERT_TRUE(overlay->theme);
+  const Layer& picture = overlay->theme->pictureLayer();
+  EXPECT_FALSE(picture.contents);  // nothing until the worker is done
+  work.finish(0);
+  ASSERT_TRUE(picture.contents);
+  EXPECT_EQ(picture.contents->pixels, blurred(520));
+  EXPECT_EQ(picture.contentsBlur, 0);
+  const Image first = picture.contents;
+  const Image decoded = overlay->art.image;
+
+  send(art(130));
+  send(art(260));
+  ASSERT_EQ(work.waiting.size(), 3u);
+  EXPECT_EQ(picture.contents, first);
+  work.finish(1);  // 130: no longer the state's radius
+  EXPECT_EQ(picture.contents, first);
+  work.finish(2);
+  ASSERT_TRUE(picture.contents);
+  EXPECT_EQ(picture.contents->pixels, blurred(260));
+  EXPECT_NE(picture.contents->pixels, first->pixels);
+  EXPECT_EQ(overlay->art.image, decoded);  // blurred again, not decoded again
 }
 
 TEST_F(Content, GlassBorderFollowsTheForeground) {

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/drawing/gaussian_blur.h"
+#include "platform/images/image_halving.h"
+
 namespace gp {
 
 namespace {
 
 constexpr double kTooDark = 0.11;   // brightest component below this: a near-black pixel
 constexpr double kTooLight = 0.92;  // darkest component above this: a near-white pixel
+// A blurred picture is made on a copy small enough to keep this sigma, in the copy's pixels.
+constexpr double kMinReducedSigma = 4;
 
 double unpremultiplied(std::uint32_t pixel, int shift, double alpha) {
   return std::min(1.0, ((pixel >> shift) & 0xFF) / 255.0 / alpha);
@@ -37,9 +42,21 @@ std::optional<Color> averageArtworkColor(const Bitmap& bitmap) {
   return Color::sRGB(red / count, green / count, blue / count);
 }
 
-ThemeArtwork themeArtworkOf(const Image& image, const Image& picture) {
+Image blurredArtPicture(const Image& picture, double radius) {
+  if (!picture || picture->width <= 0 || picture->height <= 0 || !(radius > 0)) return picture;
+  const double sigma = artBlurSigma(picture->width, radius);
+  const int longSide = std::max(picture->width, picture->height);
+  int reduction = 1;
+  while (reduction < longSide && sigma / (2 * reduction) >= kMinReducedSigma) reduction *= 2;
+  const Image reduced = halvedDownTo(picture, std::max(1, (longSide + reduction - 1) / reduction));
+  return std::make_shared<Bitmap>(gaussianBlur(*reduced, artBlurSigma(reduced->width, radius)));
+}
+
+ThemeArtwork themeArtworkOf(const Image& image, const Image& picture, std::optional<double> blurRadius) {
   if (!image || image->width <= 0 || image->height <= 0) return {};
-  return {picture ? picture : image, averageArtworkColor(*image)};
+  ThemeArtwork artwork{picture ? picture : image, averageArtworkColor(*image), nullptr, blurRadius};
+  if (blurRadius) artwork.blurred = blurredArtPicture(artwork.picture, *blurRadius);
+  return artwork;
 }
 
 }  // namespace gp

@@ -23,15 +23,26 @@ void forEachSampledPixel(int width, int height, Visit&& visit) {
 // neither too dark nor too light; none when no pixel counts.
 std::optional<Color> averageArtworkColor(const Bitmap& bitmap);
 
+// The picture blurred by `radius` for the art background, made on a copy halved as long as the
+// blur keeps at least a few of its pixels of sigma, then shown stretched: a Gaussian blur
+// commutes with scaling, so this looks as the full-size picture blurred where it is drawn, at a
+// fraction of the cost. A radius of 0 or less gives the picture itself.
+Image blurredArtPicture(const Image& picture, double radius);
+
 // An artwork as the theme uses it, made where the artwork is decoded so that drawing never
-// samples a large image: the picture shown (a smaller copy when the artwork is large) and the
-// average colour of the artwork itself.
+// samples or blurs a large image: the picture shown (a smaller copy when the artwork is large),
+// the average colour of the artwork itself, and for the art background the picture blurred by
+// `blurRadius`.
 struct ThemeArtwork {
   Image picture;
   std::optional<Color> average;
+  Image blurred;
+  std::optional<double> blurRadius;
 };
 
-// Samples `image` on the caller's thread; the picture is `picture` when given, else the image.
-ThemeArtwork themeArtworkOf(const Image& image, const Image& picture = nullptr);
+// Makes it all on the caller's thread; the picture is `picture` when given, else the image, and
+// it is blurred when a radius is given.
+ThemeArtwork themeArtworkOf(const Image& image, const Image& picture = nullptr,
+                            std::optional<double> blurRadius = std::nullopt);
 
 }  // namespace gp

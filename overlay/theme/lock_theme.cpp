@@ -31,6 +31,11 @@ std::vector<Color> stopColors(const nlohmann::json& appearance) {
 
 }  // namespace
 
+std::optional<double> artBlurRadius(const nlohmann::json& appearance) {
+  if (stringOr(appearance, "background") != "art") return std::nullopt;
+  return std::max(numberOf(appearance, "backgroundBlur").value_or(kDefaultBlurRadius), 0.0);
+}
+
 LockTheme::LockTheme(View& view)
     : gradient_(std::make_shared<GradientLayer>()),
       picture_(std::make_shared<Layer>()),
@@ -100,10 +105,9 @@ void LockTheme::recompute(const nlohmann::json& appearance, const ThemeArtwork& 
   if (!picture || picture->width <= 0 || picture->height <= 0) return;
 
   if (mode == "art") {
-    const double radius = std::max(numberOf(appearance, "backgroundBlur").value_or(kDefaultBlurRadius), 0.0);
-    // Blurred by the compositor at the size it is drawn, not here at the artwork's own size.
-    picture_->contents = picture;
-    picture_->contentsBlur = artBlurSigma(picture->width, radius);
+    // Blurred where the artwork was decoded; while a picture for a new radius is being made, the
+    // one made before stays.
+    picture_->contents = artwork.blurred;
   } else if (mode == "colours") {
     const auto& average = artwork.average;
     if (!average) return;

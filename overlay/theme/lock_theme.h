@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,10 @@
 #include "theme/change_key.h"
 
 namespace gp {
+
+// The blur radius of the art background (relative to a 1040-pixel-wide picture); none when the
+// background is not the artwork.
+std::optional<double> artBlurRadius(const nlohmann::json& appearance);
 
 // Paints the glass view's background from the appearance settings (three layers beneath the
 // view's content: base gradient, artwork picture, dimming scrim) and chooses the text colours
@@ -31,7 +36,7 @@ class LockTheme {
   // the artwork picture; the colours are always sampled from `image` itself.
   void apply(const nlohmann::json& appearance, const Image& image, const std::string& imageKey, const Rect& bounds,
              const Image& picture = nullptr) {
-    apply(appearance, themeArtworkOf(image, picture), imageKey, bounds);
+    apply(appearance, themeArtworkOf(image, picture, artBlurRadius(appearance)), imageKey, bounds);
   }
   Color highlight(const nlohmann::json& appearance, const Rect& bounds);
 

@@ -180,11 +180,18 @@ TEST_F(LockThemeTest, ArtGrowsThePictureFrameEvenWithoutAnImage) {
 }
 
 TEST_F(LockThemeTest, ArtShowsTheArtworkBlurredWithTheRadiusOnItsWidth) {
-  const Image image = filled(64, 32, opaque(255, 0, 0));
+  auto image = std::make_shared<Bitmap>(64, 32);
+  for (int x = 0; x < 64; ++x) {
+    for (int y = 0; y < 32; ++y) image->at(x, y) = x < 40 ? opaque(255, 0, 0) : opaque(0, 0, 255);
+  }
   apply({{"background", "art"}, {"backgroundBlur", 520}}, image, "artwork");
-  // The original pixels, blurred where they are drawn: 64 * 520 / 1040 = 32 of its pixels.
-  EXPECT_EQ(theme.pictureLayer().contents, image);
-  EXPECT_DOUBLE_EQ(theme.pictureLayer().contentsBlur, 32);
+  // Blurred by 64 * 520 / 1040 = 32 of its pixels, on a copy an eighth the size that keeps 4.
+  const Image& shown = theme.pictureLayer().contents;
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->width, 8);
+  EXPECT_EQ(shown->height, 4);
+  EXPECT_EQ(shown->pixels, gaussianBlur(*halvedDownTo(image, 8), 4).pixels);
+  EXPECT_EQ(theme.pictureLayer().contentsBlur, 0);  // nothing left for the compositor to blur
 
   apply({{"background", "art"}, {"backgroundBlur", -5}}, image, "artwork");
   EXPECT_EQ(theme.pictureLayer().contents, image);
@@ -247,9 +254,10 @@ double psnrOf(const Bitmap& a, const Bitmap& b) {
                       : 10 * std::log10(255.0 * 255.0 * 3.0 * static_cast<double>(a.pixels.size()) / squared);
 }
 
-// A large artwork is blurred from a halved copy at the size it is drawn; it must look as it did
-// when the whole artwork was blurred at its own size and then drawn.
-TEST(ArtBlurSigma, AHalvedCopyBlurredWhereDrawnLooksLikeTheFullSizeBlur) {
+// A large artwork is blurred from a halved copy, either where it is drawn or once on a reduced
+// copy that is then stretched; both must look as it did when the whole artwork was blurred at its
+// own size and then drawn.
+TEST(ArtBlurSigma, AHalvedCopyBlurredLooksLikeTheFullSizeBlur) {
   constexpr int kSide = 2048;
   auto artwork = std::make_shared<Bitmap>(kSide, kSide);
   for (int y = 0; y < kSide; ++y) {
@@ -281,12 +289,16 @@ TEST(ArtBlurSigma, AHalvedCopyBlurredWhereDrawnLooksLikeTheFullSizeBlur) {
       const Bitmap now = painted(picture, artBlurSigma(picture->width, radius), scale);
       ASSERT_EQ(before.pixels.size(), now.pixels.size());
       EXPECT_GE(psnrOf(now, before), 35);
+      // The picture the theme shows: blurred once on a reduced copy and stretched.
+      const Bitmap preBlurred = painted(blurredArtPicture(picture, radius), 0, scale);
+      EXPECT_GE(psnrOf(preBlurred, before), 35);
     }
   }
 }
 
 TEST_F(LockThemeTest, RecomputesOnlyWhenAppearanceArtworkOrWidthChange) {
-  const json art = {{"background", "art"}};
+  // Not blurred, so that the picture shown is the image itself.
+  const json art = {{"background", "art"}, {"backgroundBlur", 0}};
   const Image image = filled(16, 16, opaque(120, 80, 40));
   apply(art, image, "key");
   const Image first = theme.pictureLayer().contents;
@@ -330,8 +342,8 @@ TEST_F(LockThemeTest, APictureCopyIsShownAndTheColoursComeFromTheArtworkItself) 
   const Image artwork = filled(16, 16, opaque(200, 100, 50));
   const Image copy = filled(8, 8, opaque(20, 200, 20));
   theme.apply({{"background", "art"}, {"backgroundBlur", 104}}, artwork, "a", kBounds, copy);
-  EXPECT_EQ(theme.pictureLayer().contents, copy);
-  EXPECT_DOUBLE_EQ(theme.pictureLayer().contentsBlur, artBlurSigma(8, 104));
+  ASSERT_TRUE(theme.pictureLayer().contents);
+  EXPECT_EQ(theme.pictureLayer().contents->pixels, blurredArtPicture(copy, 104)->pixels);
   theme.apply({{"background", "colours"}}, artwork, "a", kBounds, copy);
   const auto& colors = theme.gradientLayer().colors;
   ASSERT_TRUE(colors);
