@@ -97,7 +97,8 @@ def run(desktop, seconds):
                 position = desktop.position_ms()
                 # mpv read its position somewhere within the call: taken as its middle.
                 readings.append(((asked + time.monotonic()) / 2, position))
-                next_reading = max(next_reading + SAMPLE_EVERY_S, time.monotonic())
+                # Behind after a slow answer: the lines still get their share of the loop.
+                next_reading = max(next_reading + SAMPLE_EVERY_S, time.monotonic() + SAMPLE_EVERY_S / 2)
                 continue
             got = host.read_line(max(next_reading - time.monotonic(), 0))
             if got:
