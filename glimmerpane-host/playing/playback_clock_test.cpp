@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace gp::host {
 namespace {
@@ -17,6 +18,11 @@ struct Player {
   std::function<double(double, double)> reading;  // (t, true position) -> the position read
   double seekAtMs = -1;                           // when the player seeks (signalled), if it does
   double maxLagMs;                                // how far behind the clock may be, once settled
+  double maxAheadMs = 20;                         // how far ahead, once settled
+  // When the player changes other than by a seek (a new rate), and how long after it signals the
+  // change: a snapshot is taken then.
+  std::vector<double> changesAtMs = {};
+  double signalDelayMs = 0;
 };
 
 double coarse(double position, double step) { return std::floor(position / step) * step; }
@@ -24,25 +30,42 @@ double coarse(double position, double step) { return std::floor(position / step)
 TEST(PlaybackClock, NeverBackwardsWithoutASeekOrPause) {
   auto steady = [](double t) { return t; };
   auto one = [](double) { return 1.0; };
+  auto mpvRate = [](double t) { return t >= 10000 && t < 20000 ? 1.25 : 1.0; };
+  auto mpvTruth = [](double t) {
+    if (t < 10000) return t;
+    return t < 20000 ? 10000 + (t - 10000) * 1.25 - 80 : 22500 + (t - 20000);
+  };
+  auto mpvSteps = [](double, double p) { return coarse(p, 48); };
+  auto mpdStale = [](double t, double p) { return coarse(p - std::fmod(t / 3, 2000), 1000); };
   const Player players[] = {
       {"accurate, with the snapshot's own delay", steady, one,
        [](double t, double p) { return p - std::fmod(t * 7.3, 90); }, -1, 90},
       {"positions in 280 ms steps (VLC)", steady, one, [](double, double p) { return coarse(p, 280); }, -1, 280},
-      {"whole seconds up to 2 s stale (MPD)", steady, one,
-       [](double t, double p) { return coarse(p - std::fmod(t / 3, 2000), 1000); }, -1, 3000},
+      {"whole seconds up to 2 s stale (MPD)", steady, one, mpdStale, -1, 3000},
       {"rate 1 then 1.5 from 10 s, in 280 ms steps", [](double t) { return t < 10000 ? t : 10000 + (t - 10000) * 1.5; },
        [](double t) { return t < 10000 ? 1.0 : 1.5; }, [](double, double p) { return coarse(p, 280); }, -1, 420},
       {"seek back from 15 s to 3 s, accurate", [](double t) { return t < 15000 ? t : t - 12000; }, one,
        [](double, double p) { return p; }, 15000, 1},
+      // mpv puts its position back by its tempo filter's delay at 1.25, and on again at 1.
+      {"1.25 for 10 s, 80 ms back, 48 ms steps (mpv)", mpvTruth, mpvRate, mpvSteps, -1, 50, 20, {10000, 20000}},
+      {"the same, the new rate signalled 150 ms late", mpvTruth, mpvRate, mpvSteps, -1, 50, 20, {10000, 20000}, 150},
+      // Its step back cannot be told from a stale reading: the clock stays ahead by it, no more.
+      {"the same in whole seconds up to 2 s stale (MPD)", mpvTruth, mpvRate, mpdStale, -1, 3000, 80, {10000, 20000}},
   };
   for (const auto& player : players) {
     PlaybackClock clock;
     double last = -1;
     double nextSnapshot = 0;
+    double lastChange = -1e9;
     for (double t = 0; t <= 30000; t += 5) {
       if (t == player.seekAtMs) clock.seek(player.truth(t), t);
-      // Snapshots about a second apart, never exactly so.
-      if (t >= nextSnapshot) {
+      bool signalled = false;
+      for (double change : player.changesAtMs) {
+        if (t == change) lastChange = t;
+        if (t == change + player.signalDelayMs) signalled = true;
+      }
+      // Snapshots about a second apart, never exactly so, and one at once on a signal.
+      if (t >= nextSnapshot || signalled) {
         clock.update(player.reading(t, player.truth(t)), player.rate(t), t, true);
         nextSnapshot = t + 1000 + std::fmod(t * 0.37, 50);
       }
@@ -51,9 +74,9 @@ TEST(PlaybackClock, NeverBackwardsWithoutASeekOrPause) {
         ASSERT_GE(position, last) << player.name << " went back at " << t;
       }
       last = position;
-      if (t > 6000 && std::fabs(t - player.seekAtMs) > 1500) {
+      if (t > 6000 && std::fabs(t - player.seekAtMs) > 1500 && t - lastChange > 1500) {
         EXPECT_LE(player.truth(t) - position, player.maxLagMs) << player.name << " too late at " << t;
-        EXPECT_LE(position - player.truth(t), 20) << player.name << " ahead at " << t;
+        EXPECT_LE(position - player.truth(t), player.maxAheadMs) << player.name << " ahead at " << t;
       }
     }
   }
@@ -75,6 +98,9 @@ TEST(PlaybackClock, ReadingsAheadAreCaughtUpGraduallyAndLargeStepsAreSeeks) {
       {"5 s behind: a seek back", 5000 - 9000, 1, -4000, -3600},
       {"paused: stops where the player says", 950, 0, 950, 950},
       {"a new rate goes on from the clock's position", 1000, 2, 1000, 1800},
+      {"a new rate 80 ms behind: given up over 128 ms, slower", 920, 1.25, 1000, 1420},
+      {"a new rate 100 ms ahead: gained as any reading ahead", 1100, 1.25, 1000, 1600},
+      {"a new rate 2 s behind: a stale reading, only the rate changes", -1000, 1.25, 1000, 1500},
   };
   for (const auto& c : cases) {
     PlaybackClock clock;
