@@ -201,6 +201,27 @@ TEST_F(LockThemeTest, ArtShowsTheArtworkBlurredWithTheRadiusOnItsWidth) {
   EXPECT_EQ(theme.pictureLayer().contentsBlur, 0);
 }
 
+// Pictures of every shape, blurred on a reduced copy: never empty, and a uniform picture stays
+// uniform to its edges (no dark or transparent border from the reduction or the blur).
+TEST(ArtBlurSigma, BlurredPicturesOfOddShapesStayWholeAndUniform) {
+  struct Case {
+    int width, height;
+    double radius;
+  };
+  const Case cases[] = {{1, 1, 120},        {1, 1024, 120},   {1024, 1, 120}, {3, 1000, 520},
+                        {1024, 1024, 2000}, {1024, 256, 120}, {7, 5, 0.5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " radius " + std::to_string(c.radius));
+    const std::uint32_t colour = opaque(30, 140, 220);
+    const Image blurred = blurredArtPicture(filled(c.width, c.height, colour), c.radius);
+    ASSERT_TRUE(blurred);
+    ASSERT_GE(blurred->width, 1);
+    ASSERT_GE(blurred->height, 1);
+    EXPECT_LE(blurred->width, c.width);
+    EXPECT_THAT(blurred->pixels, testing::Each(colour));
+  }
+}
+
 // The blur radius is given for the picture, not for its pixels: the same artwork at a quarter of
 // the resolution looks the same behind the glass.
 TEST(ArtBlurSigma, TheSameArtworkAtAnotherResolutionLooksTheSame) {

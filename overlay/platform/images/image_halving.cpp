@@ -37,7 +37,9 @@ Bitmap halved(const Bitmap& source) {
 
 Image halvedDownTo(const Image& image, int minSide) {
   const auto halvable = [&](const Bitmap& bitmap) {
-    return minSide >= 1 && (std::max(bitmap.width, bitmap.height) + 1) / 2 >= minSide;
+    // A side of one pixel halves to itself: past it halving would not shrink the image.
+    const int longer = std::max(bitmap.width, bitmap.height);
+    return minSide >= 1 && longer >= 2 && (longer + 1) / 2 >= minSide;
   };
   if (!image || !halvable(*image)) return image;
   auto current = std::make_shared<Bitmap>(halved(*image));

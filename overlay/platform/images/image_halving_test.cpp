@@ -32,6 +32,21 @@ TEST(HalvedDownTo, EndsBetweenTheSideAskedAndTwiceIt) {
   EXPECT_EQ(halvedDownTo(small, 0), small);
 }
 
+// Down to a side of one pixel: halving stops where it no longer shrinks the image.
+TEST(HalvedDownTo, ASideOfOneEndsAtOnePixel) {
+  struct Case {
+    int width, height, wantWidth, wantHeight;
+  };
+  const Case cases[] = {{1, 1, 1, 1}, {2, 1, 1, 1}, {1024, 1024, 1, 1}, {1000, 3, 1, 1}, {5, 1, 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    const Image copy = halvedDownTo(blank(c.width, c.height), 1);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->width, c.wantWidth);
+    EXPECT_EQ(copy->height, c.wantHeight);
+  }
+}
+
 // Each pixel is the rounded mean of its block, channel by channel (premultiplied, so a
 // translucent block stays valid); an odd last column is averaged with itself.
 TEST(HalvedDownTo, AveragesEachBlockChannelByChannel) {
