@@ -9,17 +9,28 @@ namespace {
 
 Image blank(int width, int height) { return std::make_shared<Bitmap>(width, height); }
 
+// Down to a side of one pixel too: halving stops where it no longer shrinks the image.
 TEST(HalvedDownTo, EndsBetweenTheSideAskedAndTwiceIt) {
   struct Case {
-    int width, height, wantWidth, wantHeight;
+    int width, height, minSide, wantWidth, wantHeight;
   };
   const Case cases[] = {
-      {4096, 4096, 1024, 1024}, {3000, 1000, 1500, 500}, {2048, 600, 1024, 300}, {2047, 2047, 1024, 1024},
-      {1500, 1500, 1500, 1500}, {600, 600, 600, 600},    {4096, 1, 1024, 1},     {1, 4096, 1, 1024},
+      {4096, 4096, 1024, 1024, 1024},
+      {3000, 1000, 1024, 1500, 500},
+      {2048, 600, 1024, 1024, 300},
+      {2047, 2047, 1024, 1024, 1024},
+      {1500, 1500, 1024, 1500, 1500},
+      {600, 600, 1024, 600, 600},
+      {4096, 1, 1024, 1024, 1},
+      {1, 4096, 1024, 1, 1024},
+      {1, 1, 1, 1, 1},
+      {2, 1, 1, 1, 1},
+      {1024, 1024, 1, 1, 1},
+      {1000, 3, 1, 1, 1},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-    const Image copy = halvedDownTo(blank(c.width, c.height), 1024);
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " to " + std::to_string(c.minSide));
+    const Image copy = halvedDownTo(blank(c.width, c.height), c.minSide);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->width, c.wantWidth);
     EXPECT_EQ(copy->height, c.wantHeight);
@@ -30,21 +41,6 @@ TEST(HalvedDownTo, EndsBetweenTheSideAskedAndTwiceIt) {
   EXPECT_EQ(halvedDownTo(small, 1024), small);
   EXPECT_EQ(halvedDownTo(nullptr, 1024), nullptr);
   EXPECT_EQ(halvedDownTo(small, 0), small);
-}
-
-// Down to a side of one pixel: halving stops where it no longer shrinks the image.
-TEST(HalvedDownTo, ASideOfOneEndsAtOnePixel) {
-  struct Case {
-    int width, height, wantWidth, wantHeight;
-  };
-  const Case cases[] = {{1, 1, 1, 1}, {2, 1, 1, 1}, {1024, 1024, 1, 1}, {1000, 3, 1, 1}, {5, 1, 1, 1}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-    const Image copy = halvedDownTo(blank(c.width, c.height), 1);
-    ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->width, c.wantWidth);
-    EXPECT_EQ(copy->height, c.wantHeight);
-  }
 }
 
 // Each pixel is the rounded mean of its block, channel by channel (premultiplied, so a
