@@ -49,6 +49,20 @@ void roundedRectPath(cairo_t* cr, const Rect& r, double radius) {
   cairo_close_path(cr);
 }
 
+// Whether clipping to the rounded rectangle can change what is drawn within the context's
+// present clip: not when that clip lies inside the rectangle away from its corners, in the band
+// between the left and right arcs or in the one between the top and bottom arcs. Cairo builds a
+// rounded clip's mask again for every drawing it limits, so a clip that cuts nothing is left out.
+bool roundedClipCuts(cairo_t* cr, const Rect& r, double radius) {
+  radius = std::clamp(radius, 0.0, std::min(r.width, r.height) / 2);
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+  if (!(x0 >= r.minX() && x1 <= r.maxX() && y0 >= r.minY() && y1 <= r.maxY())) return true;
+  const bool betweenSideArcs = x0 >= r.minX() + radius && x1 <= r.maxX() - radius;
+  const bool betweenEndArcs = y0 >= r.minY() + radius && y1 <= r.maxY() - radius;
+  return !(betweenSideArcs || betweenEndArcs);
+}
+
 void ovalPath(cairo_t* cr, const Rect& r) {
   cairo_save(cr);
   cairo_translate(cr, r.midX(), r.midY());
@@ -346,7 +360,7 @@ void drawView(cairo_t* cr, const View& view, const SceneHooks& hooks) {
   const Layer* layer = view.layer();
   const bool drawsAll = !hooks.textsOnly;
   cairo_save(cr);
-  if (layer && layer->masksToBounds) {
+  if (layer && layer->masksToBounds && roundedClipCuts(cr, bounds, layer->cornerRadius)) {
     roundedRectPath(cr, bounds, layer->cornerRadius);
     cairo_clip(cr);
   }
