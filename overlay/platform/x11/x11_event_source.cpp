@@ -5,6 +5,7 @@ namespace gp {
 struct X11EventSource::Source {
   GSource base;
   X11EventSource* owner;
+  gpointer connection;  // the tag of the connection's descriptor among the source's
 };
 
 namespace {
@@ -18,7 +19,7 @@ X11EventSource::X11EventSource(Display* display, std::function<void(XEvent&)> ha
   sourceFuncs.dispatch = &X11EventSource::dispatch;
   source_ = g_source_new(&sourceFuncs, sizeof(Source));
   reinterpret_cast<Source*>(source_)->owner = this;
-  g_source_add_unix_fd(source_, ConnectionNumber(display_), G_IO_IN);
+  reinterpret_cast<Source*>(source_)->connection = g_source_add_unix_fd(source_, ConnectionNumber(display_), G_IO_IN);
   g_source_attach(source_, nullptr);
 }
 
@@ -34,7 +35,12 @@ gboolean X11EventSource::prepare(GSource* source, gint* timeout) {
 }
 
 gboolean X11EventSource::check(GSource* source) {
-  return XPending(reinterpret_cast<Source*>(source)->owner->display_) > 0;
+  // After the poll the connection is read only when it has something to read (or hung up);
+  // otherwise only events Xlib queued already can wait. A read costs a system call per wake-up.
+  auto* self = reinterpret_cast<Source*>(source);
+  Display* display = self->owner->display_;
+  if (g_source_query_unix_fd(source, self->connection) != 0) return XPending(display) > 0;
+  return XQLength(display) > 0;
 }
 
 gboolean X11EventSource::dispatch(GSource* source, GSourceFunc, gpointer) {
