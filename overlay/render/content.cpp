@@ -62,6 +62,14 @@ constexpr int kArtworkPictureSide = 1024;
 // no pass of its own, the running one draws it.
 bool takingArtwork = false;
 
+// The artwork text decoded, halved and sampled (on the worker).
+ThemeArtwork decodedArtwork(const std::string& text) {
+  auto bytes = decodeBase64(text);
+  Image pixels = bytes ? decodeImage(*bytes) : nullptr;
+  bytes.reset();
+  return themeArtworkOf(pixels, halvedDownTo(pixels, kArtworkPictureSide));
+}
+
 // The artwork's look is made on the worker: its text is decoded, halved and sampled only when it
 // changes, and its picture blurred again only when the art background's radius changes too. A
 // text that fails is not tried again until it changes, since it is remembered before decoding.
@@ -74,43 +82,26 @@ void takeArtwork(Overlay& overlay, std::optional<double> blurRadius) {
   overlay.artwork = text;
   overlay.artworkBlurRadius = blurRadius;
   auto wanted = std::make_shared<const std::string>(text);
-  auto accepted = [&overlay, wanted, blurRadius] {
-    return *wanted == overlay.artwork && blurRadius == overlay.artworkBlurRadius;
-  };
+  // When only the radius changed, the work starts from the picture and colour shown now.
+  ThemeArtwork shown{overlay.art.image, overlay.artworkAverage, nullptr};
   takingArtwork = true;
-  if (decoded) {
-    // Only the radius changed: the picture shown now is blurred again.
-    overlay.background->submit(
-        [&overlay, picture = overlay.art.image, blurRadius, accepted]() -> std::function<void()> {
-          Image blurred = blurRadius ? blurredArtPicture(picture, *blurRadius) : nullptr;
-          return [&overlay, blurred = std::move(blurred), accepted]() mutable {
-            if (!accepted()) return;
-            overlay.artworkBlurred = std::move(blurred);
-            ++overlay.artworkLooks;
-            if (!takingArtwork) render(overlay);
-          };
-        });
-  } else {
-    overlay.background->submit([&overlay, wanted, blurRadius, accepted]() -> std::function<void()> {
-      auto bytes = decodeBase64(*wanted);
-      Image pixels = bytes ? decodeImage(*bytes) : nullptr;
-      bytes.reset();
-      // The full-size pixels end here: the main thread gets the smaller picture and what is made of it.
-      ThemeArtwork look = themeArtworkOf(pixels, halvedDownTo(pixels, kArtworkPictureSide), blurRadius);
-      pixels.reset();
-      return [&overlay, wanted, look = std::move(look), accepted]() mutable {
-        if (!accepted()) return;
-        // No picture before and none now: nothing to draw again.
-        const bool unchanged = !look.picture && !overlay.art.image;
-        overlay.artworkShown = *wanted;
-        overlay.artworkAverage = look.average;
-        overlay.artworkBlurred = std::move(look.blurred);
-        overlay.art.image = std::move(look.picture);
-        ++overlay.artworkLooks;
-        if (!takingArtwork && !unchanged) render(overlay);
-      };
-    });
-  }
+  overlay.background->submit([&overlay, wanted, blurRadius, decoded, shown]() -> std::function<void()> {
+    // The full-size pixels end on the worker: the main thread gets the smaller picture and what
+    // is made of it.
+    ThemeArtwork look = decoded ? shown : decodedArtwork(*wanted);
+    look.blurred = blurRadius ? blurredArtPicture(look.picture, *blurRadius) : nullptr;
+    return [&overlay, wanted, blurRadius, look = std::move(look)]() mutable {
+      if (*wanted != overlay.artwork || blurRadius != overlay.artworkBlurRadius) return;
+      // No picture before and none now: nothing to draw again.
+      const bool unchanged = !look.picture && !overlay.art.image;
+      overlay.artworkShown = *wanted;
+      overlay.artworkAverage = look.average;
+      overlay.artworkBlurred = std::move(look.blurred);
+      overlay.art.image = std::move(look.picture);
+      ++overlay.artworkLooks;
+      if (!takingArtwork && !unchanged) render(overlay);
+    };
+  });
   takingArtwork = false;
 }
 
@@ -171,10 +162,8 @@ void layOutContent(Overlay& overlay, const PassValues& pass, Size size) {
 
   // Theme and text colours.
   LockTheme& theme = themeOf(overlay);
-  theme.apply(
-      appearance,
-      ThemeArtwork{overlay.art.image, overlay.artworkAverage, overlay.artworkBlurred, overlay.artworkBlurRadius},
-      std::to_string(overlay.artworkLooks), {0, 0, W, H});
+  theme.apply(appearance, ThemeArtwork{overlay.art.image, overlay.artworkAverage, overlay.artworkBlurred},
+              std::to_string(overlay.artworkLooks), {0, 0, W, H});
   const Color& foreground = theme.foreground();
   overlay.title.textColor = foreground;
   overlay.lyric.textColor = foreground;

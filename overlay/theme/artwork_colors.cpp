@@ -54,7 +54,7 @@ Image blurredArtPicture(const Image& picture, double radius) {
 
 ThemeArtwork themeArtworkOf(const Image& image, const Image& picture, std::optional<double> blurRadius) {
   if (!image || image->width <= 0 || image->height <= 0) return {};
-  ThemeArtwork artwork{picture ? picture : image, averageArtworkColor(*image), nullptr, blurRadius};
+  ThemeArtwork artwork{picture ? picture : image, averageArtworkColor(*image), nullptr};
   if (blurRadius) artwork.blurred = blurredArtPicture(artwork.picture, *blurRadius);
   return artwork;
 }

@@ -31,13 +31,11 @@ Image blurredArtPicture(const Image& picture, double radius);
 
 // An artwork as the theme uses it, made where the artwork is decoded so that drawing never
 // samples or blurs a large image: the picture shown (a smaller copy when the artwork is large),
-// the average colour of the artwork itself, and for the art background the picture blurred by
-// `blurRadius`.
+// the average colour of the artwork itself, and for the art background the picture blurred.
 struct ThemeArtwork {
   Image picture;
   std::optional<Color> average;
   Image blurred;
-  std::optional<double> blurRadius;
 };
 
 // Makes it all on the caller's thread; the picture is `picture` when given, else the image, and

@@ -118,30 +118,13 @@ PixelBox deviceBox(cairo_t* cr, double x, double y, double width, double height)
   return {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
 }
 
-// A wide blur leaves no detail that a few pixels per sigma cannot carry, so it is made on a
-// copy reduced by a power of two that keeps at least this sigma, and drawn back scaled up: its
-// cost follows the blurred area divided by the square of the reduction, not the area itself.
-constexpr double kMinReducedSigma = 4;
-constexpr int kMaxReduction = 64;
-
-// How many device pixels a side each pixel of a blurred region stands for.
-int reductionFor(double deviceSigma) {
-  int step = 1;
-  while (step < kMaxReduction && deviceSigma / (2 * step) >= kMinReducedSigma) step *= 2;
-  return step;
-}
-
-// The part `region` of the contents stretched over `drawn`, at device pixels divided by `step`,
-// blurred.
+// The part `region` of the contents stretched over `drawn`, at device pixels, blurred.
 Bitmap blurredRegion(const Bitmap& bitmap, const PixelBox& drawn, const PixelBox& region, double deviceSigma) {
-  const int step = reductionFor(deviceSigma);
-  Bitmap scaled(static_cast<int>(std::ceil(region.width() / step)),
-                static_cast<int>(std::ceil(region.height() / step)));
+  Bitmap scaled(static_cast<int>(region.width()), static_cast<int>(region.height()));
   {
     const BitmapSurface scaledSurface(scaled);
     const BitmapSurface source(bitmap);
     cairo_t* scaler = cairo_create(scaledSurface.get());
-    cairo_scale(scaler, 1.0 / step, 1.0 / step);
     cairo_translate(scaler, drawn.x0 - region.x0, drawn.y0 - region.y0);
     cairo_scale(scaler, drawn.width() / bitmap.width, drawn.height() / bitmap.height);
     cairo_set_source_surface(scaler, source.get(), 0, 0);
@@ -150,22 +133,15 @@ Bitmap blurredRegion(const Bitmap& bitmap, const PixelBox& drawn, const PixelBox
     cairo_paint(scaler);
     cairo_destroy(scaler);
   }
-  return gaussianBlur(scaled, deviceSigma / step);
+  return gaussianBlur(scaled, deviceSigma);
 }
 
-// Puts the visible part of a blurred region back on the device, scaled up by its reduction.
-void drawRegion(cairo_t* cr, const Bitmap& blurred, const PixelBox& region, const PixelBox& visible,
-                double deviceSigma) {
-  const int step = reductionFor(deviceSigma);
+// Puts the visible part of a blurred region back on the device.
+void drawRegion(cairo_t* cr, const Bitmap& blurred, const PixelBox& region, const PixelBox& visible) {
   const BitmapSurface blurredSurface(blurred);
   cairo_save(cr);
   cairo_identity_matrix(cr);
-  cairo_translate(cr, region.x0, region.y0);
-  cairo_scale(cr, step, step);
-  cairo_set_source_surface(cr, blurredSurface.get(), 0, 0);
-  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-  if (step > 1) cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-  cairo_identity_matrix(cr);
+  cairo_set_source_surface(cr, blurredSurface.get(), region.x0, region.y0);
   cairo_rectangle(cr, visible.x0, visible.y0, visible.width(), visible.height());
   cairo_fill(cr);
   cairo_restore(cr);
@@ -195,14 +171,14 @@ void drawBlurredBitmap(cairo_t* cr, const Image& image, const Rect& dest, double
           drawn.whole());
 
   if (!cache) {
-    drawRegion(cr, blurredRegion(bitmap, drawn, region, deviceSigma), region, visible, deviceSigma);
+    drawRegion(cr, blurredRegion(bitmap, drawn, region, deviceSigma), region, visible);
     return;
   }
   BlurredPictureCache::Key key{
       image, {drawn.x0, drawn.y0, drawn.x1, drawn.y1}, {visible.x0, visible.y0, visible.x1, visible.y1}, deviceSigma};
   const Bitmap* kept = cache->find(key);
   if (!kept) kept = &cache->keep(std::move(key), blurredRegion(bitmap, drawn, region, deviceSigma));
-  drawRegion(cr, *kept, region, visible, deviceSigma);
+  drawRegion(cr, *kept, region, visible);
 }
 
 void drawContents(cairo_t* cr, const Layer& layer, BlurredPictureCache* blurs) {
