@@ -273,6 +273,19 @@ class Host:
         """What the host wrote to stderr, once it has ended."""
         return self.proc.stderr.read().decode()
 
+    def report(self):
+        """For a failure message: whether the host still runs, and what it has written to stderr."""
+        fd = self.proc.stderr.fileno()
+        os.set_blocking(fd, False)
+        try:
+            said = os.read(fd, 1 << 16).decode(errors="replace")
+        except BlockingIOError:
+            said = ""
+        finally:
+            os.set_blocking(fd, True)
+        status = self.proc.poll()
+        return f"host {'running' if status is None else f'ended with {status}'}, stderr {said!r}"
+
     def stop(self):
         stop_process(self.proc)
         for stream in (self.proc.stdout, self.proc.stderr):

@@ -113,7 +113,7 @@ class OnlineLyrics(unittest.TestCase):
         lines = []
         deadline = time.monotonic() + timeout
         while not done():
-            self.assertLess(time.monotonic(), deadline, f"waited in vain for {what}")
+            self.assertLess(time.monotonic(), deadline, f"waited in vain for {what}: {self.situation(host)}")
             if got := host.read_line(0.2):
                 lines.append(got)
         return lines + host.lines_for(SETTLE_S)
@@ -121,8 +121,16 @@ class OnlineLyrics(unittest.TestCase):
     def first_lines(self, host):
         """The host's first line and every line within SETTLE_S after it."""
         first = host.read_line(WAIT_S)
-        self.assertIsNotNone(first, "the host wrote nothing")
+        self.assertIsNotNone(first, f"the host wrote nothing: {self.situation(host)}")
         return [first] + host.lines_for(SETTLE_S)
+
+    def situation(self, host):
+        """What a failure message needs: the host's state and what mpv plays."""
+        try:
+            playing = repr(self.desktop._title())
+        except Exception as e:  # noqa: BLE001 - mpv's failure is what the message should say
+            playing = f"nothing that answers ({e})"
+        return f"{host.report()}; mpv plays {playing}"
 
     def kept_lrc_pattern(self):
         """A regular expression for the path of a kept LRC file."""
