@@ -4,15 +4,18 @@ blurred "art" background with a gradient highlight and a 600 x 600 JPEG artwork 
 a lyrics host sends it; between lines only the active words change.
 
 usage: bench/live_window_cpu.py INSTALL_DIR... [--lines N] [--rate LINES_PER_SECOND] [--scale S]
-                                [--rounds R]
+                                [--rounds R] [--floor BUILD_DIR/bench/intake_floor]
 
 Prints the program's user + system CPU time (from /proc) per line, and the X server's beside it.
 With several installations (say, before and after a change) or rounds, each round runs every
 installation once, one after the other, so that all see the same load on a busy machine; then
 the least and the median over the rounds are printed. --scale sets the display's scale
-(GDK_SCALE; default 1)."""
+(GDK_SCALE; default 1). --floor also runs, in each round, a program that only takes the same
+lines in (glimmerpane's reader, parser and hand-over to the main loop, nothing drawn): the part of
+glimmerpane's CPU per line that no drawing change can take away."""
 import argparse
 import base64
+import json
 import os
 import statistics
 import subprocess
@@ -74,6 +77,29 @@ def measure(install_dir, lines, rate, artwork, scale=1):
         desktop.stop()
 
 
+def measure_floor(program, lines, rate, artwork):
+    """CPU seconds of the intake-only program taking the same lines at the same rate."""
+    proc = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    try:
+        time.sleep(0.3)
+        before = cpu_seconds(proc.pid)
+        start = time.monotonic()
+        for i in range(lines):
+            time.sleep(max(0.0, start + i / rate - time.monotonic()))
+            proc.stdin.write((json.dumps(karaoke_line(artwork, 1 + i % len(WORDS))) + "\n").encode())
+            proc.stdin.flush()
+        time.sleep(0.5)
+        used = cpu_seconds(proc.pid) - before
+        proc.stdin.close()
+        said = proc.stdout.read().decode().strip()
+        assert proc.wait(timeout=10) == 0 and said == f"{lines} lines accepted", said
+        return used
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+
+
 def main():
     parser = argparse.ArgumentParser(usage=__doc__.split("usage: ", 1)[1].split("\n\n")[0])
     parser.add_argument("install_dirs", nargs="+")
@@ -81,14 +107,20 @@ def main():
     parser.add_argument("--rate", type=float, default=30)
     parser.add_argument("--scale", type=float, default=1)
     parser.add_argument("--rounds", type=int, default=1)
+    parser.add_argument("--floor")
     args = parser.parse_args()
     artwork = jpeg_artwork()
     per_line = {(d, name): [] for d in args.install_dirs for name in ("glimmerpane", "Xvfb")}
+    if args.floor:
+        per_line[(args.floor, "intake only")] = []
     for _ in range(args.rounds):
         for install_dir in args.install_dirs:
             used = measure(install_dir, args.lines, args.rate, artwork, args.scale)
             for name, seconds in used.items():
                 per_line[(install_dir, name)].append(1000 * seconds / args.lines)
+        if args.floor:
+            seconds = measure_floor(args.floor, args.lines, args.rate, artwork)
+            per_line[(args.floor, "intake only")].append(1000 * seconds / args.lines)
     print(f"{args.lines} lines at {args.rate:g}/s, scale {args.scale:g}, {args.rounds} round(s); ms CPU per line")
     for (install_dir, name), values in per_line.items():
         print(f"{install_dir} {name}: min {min(values):.3f}  median {statistics.median(values):.3f}  "
