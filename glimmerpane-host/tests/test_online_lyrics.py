@@ -107,7 +107,7 @@ class OnlineLyrics(unittest.TestCase):
         self.assertEqual(got[1]["title"], SONG)
         self.assert_follows(host, 3)
 
-    def lines_until(self, host, done, what, timeout=5):
+    def lines_until(self, host, done, what, timeout=WAIT_S):
         """Every line the host writes until `done()` holds (the test fails naming `what` if it
         does not), and SETTLE_S more."""
         lines = []
@@ -232,7 +232,7 @@ class OnlineLyrics(unittest.TestCase):
         answers = [(500, b"Internal Server Error"), (200, record(LENGTH_S, synced=lrc_text()))]
         server = self.serve(lambda path, params: answers.pop(0) if len(answers) > 1 else answers[0])
         host = self.start_host()
-        wait_until(lambda: server.requests, "the first request", timeout=5)
+        wait_until(lambda: server.requests, "the first request", timeout=WAIT_S)
         # The track shows without a line meanwhile, and nothing is said about the failure.
         self.assert_track_without_line(host.lines_for(QUIET_S))
         wait_until(lambda: len(server.requests) >= 2, "the request to be repeated", timeout=75, step=0.5)
@@ -246,7 +246,7 @@ class OnlineLyrics(unittest.TestCase):
     def test_a_server_that_never_answers_holds_nothing_up(self):
         server = self.serve(lambda path, params: HANG)
         host = self.start_host()
-        wait_until(lambda: server.requests, "the request", timeout=5)
+        wait_until(lambda: server.requests, "the request", timeout=WAIT_S)
         # While it waits for the answer, the next track (local lyrics) follows the music on time.
         self.desktop.player("Next")
         wait_until(lambda: (got := host.read_line(0.5)) and got[1]["title"] == TITLE, "the next track", timeout=5)
@@ -258,7 +258,7 @@ class OnlineLyrics(unittest.TestCase):
         self.desktop.player("Previous")
         wait_until(lambda: self.desktop._title() == SONG, "mpv back on the first track", timeout=5)
         host = self.start_host()
-        wait_until(lambda: len(server.requests) == 2, "the request of the second run", timeout=5)
+        wait_until(lambda: len(server.requests) == 2, "the request of the second run", timeout=WAIT_S)
         started = time.monotonic()
         self.assertEqual(self.stop_host(host), "")
         self.assertLess(time.monotonic() - started, 3, "the host waited for the server")
@@ -301,7 +301,7 @@ class OnlineLyrics(unittest.TestCase):
     def test_kept_lyrics_need_no_server(self):
         server = self.serve(exact_then_search((200, record(LENGTH_S, synced=lrc_text())), (404, {})))
         host = self.start_host()
-        self.assertIsNotNone(self.first_line_with_lyrics(host, 5))
+        self.assertIsNotNone(self.first_line_with_lyrics(host, WAIT_S))
         self.stop_host(host)
         server.stop()
 
