@@ -47,6 +47,14 @@ def karaoke_line(artwork, active):
             "highlightWords": [{"text": word, "active": i < active} for i, word in enumerate(WORDS)]}
 
 
+def send_karaoke(send, lines, rate, artwork):
+    """Sends `lines` karaoke lines at `rate` a second, one more word lit each line."""
+    start = time.monotonic()
+    for i in range(lines):
+        time.sleep(max(0.0, start + i / rate - time.monotonic()))
+        send(karaoke_line(artwork, 1 + i % len(WORDS)))
+
+
 def measure(install_dir, lines, rate, artwork, scale=1):
     harness.INSTALL_DIR = install_dir
     desktop = OverlayDesktop()
@@ -63,10 +71,7 @@ def measure(install_dir, lines, rate, artwork, scale=1):
                                       text=True, timeout=5).stdout.split()[0])
         pids = {"glimmerpane": overlay.proc.pid, "Xvfb": xvfb_pid}
         before = {name: cpu_seconds(pid) for name, pid in pids.items()}
-        start = time.monotonic()
-        for i in range(lines):
-            time.sleep(max(0.0, start + i / rate - time.monotonic()))
-            overlay.send(karaoke_line(artwork, 1 + i % len(WORDS)))
+        send_karaoke(overlay.send, lines, rate, artwork)
         time.sleep(0.5)  # the last lines are drawn
         used = {name: cpu_seconds(pid) - before[name] for name, pid in pids.items()}
         assert overlay.proc.poll() is None, "glimmerpane ended"
@@ -80,14 +85,15 @@ def measure(install_dir, lines, rate, artwork, scale=1):
 def measure_floor(program, lines, rate, artwork):
     """CPU seconds of the intake-only program taking the same lines at the same rate."""
     proc = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+
+    def send(line):
+        proc.stdin.write((json.dumps(line) + "\n").encode())
+        proc.stdin.flush()
+
     try:
         time.sleep(0.3)
         before = cpu_seconds(proc.pid)
-        start = time.monotonic()
-        for i in range(lines):
-            time.sleep(max(0.0, start + i / rate - time.monotonic()))
-            proc.stdin.write((json.dumps(karaoke_line(artwork, 1 + i % len(WORDS))) + "\n").encode())
-            proc.stdin.flush()
+        send_karaoke(send, lines, rate, artwork)
         time.sleep(0.5)
         used = cpu_seconds(proc.pid) - before
         proc.stdin.close()
